@@ -1,0 +1,33 @@
+# emu_library(name [DIR dir] [LIBS ...]): a static library from every .cpp of one folder.
+function(emu_library name)
+  cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+    if(A_LIBS)
+      target_link_libraries(${name} PUBLIC ${A_LIBS})
+    endif()
+  else()
+    # A subsystem not written yet: headers only.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
+    if(A_LIBS)
+      target_link_libraries(${name} INTERFACE ${A_LIBS})
+    endif()
+  endif()
+endfunction()
+
+# emu_test(name LABEL label SOURCES ... [LIBS ...]): one GoogleTest program under CTest.
+function(emu_test name)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}"
+    ENVIRONMENT "HANDHELD_HEADLESS=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

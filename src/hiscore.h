@@ -1,0 +1,11 @@
+// High scores kept in ".hi" files, guarded by "hiscore.dat" areas.
+#pragma once
+
+void arm_score_guards();
+int score_guards_ready();
+void load_high_scores();
+void save_high_scores();
+// True when the score list exists and the scores have been loaded.
+int high_scores_loaded();
+int high_score_list_exists();
+void release_score_table();

@@ -1,0 +1,5 @@
+// Saving the picture as a PNG snapshot.
+#pragma once
+
+extern int snapshot_name_counter;
+void save_snapshot();

@@ -1,0 +1,335 @@
+// Running one game: the order of start-up and shutdown, and every failure path.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cpuexec.h"
+#include "driver.h"
+#include "handheld/gx.h"
+#include "osdepend.h"
+#include "romload.h"
+#include "support/doubles.h"
+#include "uifont.h"
+
+extern TileLayout last_decoded_layout;
+extern UiFontLayout last_font_layout;
+extern int live_tile_sets;
+
+namespace {
+
+// The bindings are made by a double, so any address stands for a template.
+const int template_storage = 0;
+const InputField *const some_fields = reinterpret_cast<const InputField *>(&template_storage);
+
+std::vector<std::string> machine_events;
+
+void backup_io(GameFile *file, int write) {
+    machine_events.push_back(std::string(write ? "save" : "load") + (file ? " file" : " none"));
+    note_call(write ? "backup save" : "backup load");
+}
+int video_result;
+int start_video() {
+    note_call("start_video");
+    return video_result;
+}
+void stop_video() { note_call("stop_video"); }
+void game_init() { note_call("game_init"); }
+
+MachineSetup make_setup() {
+    MachineSetup s{};
+    s.cpus[0].cpu_kind = CPU_M68000;
+    s.cpus[0].clock_hz = 12000000;
+    s.cpus[1].cpu_kind = CPU_Z80 | CPU_AUDIO | CPU_16BIT_PORTS;
+    s.cpus[1].clock_hz = 6000000;
+    s.frame_rate = 60.0f;
+    s.sync_points_per_frame = 1;
+    s.bitmap_width = 320;
+    s.bitmap_height = 256;
+    s.visible_rect = {8, 311, 16, 239};
+    s.colour_count = 4096;
+    s.colour_lookup_size = 4096;
+    s.video_flags = VIDEO_DYNAMIC_PALETTE;
+    s.start_video = start_video;
+    s.stop_video = stop_video;
+    s.backup_memory_io = backup_io;
+    return s;
+}
+
+MachineSetup setup = make_setup();
+GameEntry game = {".\\drivers\\test", nullptr, "testgame", "Test Game", "2026", "Nobody", &setup,
+                  some_fields, game_init, nullptr, 0};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    char log_text[4096] = {};
+    void SetUp() override {
+        reset_doubles();
+        machine_events.clear();
+        video_result = 0;
+        setup = make_setup();
+        game.game_flags = 0;
+        game.input_template = some_fields;
+        game_list[0] = &game;
+        game_list[1] = nullptr;
+        machine_state.ui_width = machine_state.ui_height = 0;
+        log_file = fmemopen(log_text, sizeof log_text - 1, "w");
+        gx_state = GxState{};
+        first_failure_logged = 0;
+    }
+    void TearDown() override {
+        if (log_file) std::fclose(log_file);
+        log_file = nullptr;
+    }
+    std::string log() {
+        if (log_file) std::fflush(log_file);
+        return log_text;
+    }
+    // The calls named here, in the order they happened.
+    std::vector<std::string> calls_among(std::initializer_list<const char *> names) {
+        std::vector<std::string> out;
+        for (const std::string &c : double_calls)
+            for (const char *n : names)
+                if (c == n) out.push_back(c);
+        return out;
+    }
+};
+
+TEST_F(Lifecycle, RunsEveryStepInOrder) {
+    doubles.input_settings_result = 1;
+    doubles.nvram_exists = true;
+    EXPECT_EQ(play_game_by_index(0), 0);
+    std::vector<std::string> expected = {
+        "platform_start", "build_input_bindings", "build_input_bindings", "readroms", "reset_timer_pool",
+        "load_input_settings", "build_memory_lookup_tables", "game_init", "start_palette", "screen_setup",
+        "decode_ui_font", "init_palette", "start_video", "open_audio_chain", "show_start_notices",
+        "build_main_menu", "build_slider_list", "game_file_open 3 r", "backup load", "game_file_close",
+        "drive_cpu_slices", "game_file_open 3 w", "backup save", "game_file_close", "save_input_settings",
+        "close_audio_chain", "stop_video", "release_tile_set", "release_pens", "release_bitmap", "release_palette",
+        "release_memory_tables",
+    };
+    EXPECT_EQ(double_calls, expected);
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(gx_state.display_closes, 1);
+    EXPECT_EQ(gx_state.input_closes, 1);
+    EXPECT_EQ(machine_events, (std::vector<std::string>{"load file", "save file"}));
+    EXPECT_EQ(machine_state.screen, nullptr);
+    EXPECT_EQ(machine_state.ui_font, nullptr);
+    EXPECT_EQ(machine_state.input_fields, nullptr);
+    EXPECT_EQ(machine_state.pixel_depth, 16);
+}
+
+TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
+    struct Row {
+        const char *name;
+        void (*arrange)();
+        const char *log;
+        bool video_stopped, audio_closed, ran;
+    } rows[] = {
+        {"bindings", [] { doubles.bindings_fail = true; }, "Unable to initialize machine emulation\n", false, false, false},
+        {"roms", [] { doubles.readroms_result = 1; }, "Unable to initialize machine emulation\n", false, false, false},
+        {"memory tables", [] { doubles.memory_build_result = 0; }, "Unable to initialize machine emulation\n", false, false, false},
+        {"palette start", [] { doubles.palette_start_fails = true; }, "Unable to initialize display\n", false, false, false},
+        {"screen", [] { doubles.screen_fails = true; }, "Unable to initialize display\n", false, false, false},
+        {"font", [] { doubles.font_fails = true; }, "Unable to initialize display\n", false, false, false},
+        {"palette init", [] { doubles.palette_init_fails = true; }, "Unable to initialize display\n", false, false, false},
+        {"video", [] { video_result = 1; }, "Unable to start video emulation\n", false, false, false},
+        {"audio", [] { doubles.audio_result = 1; }, "Unable to start audio emulation\n", true, false, false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        doubles.readroms_allocates_region = true;
+        r.arrange();
+        EXPECT_EQ(play_game_by_index(0), 1);
+        EXPECT_EQ(log(), r.log);
+        EXPECT_EQ(call_count("stop_video") == 1, r.video_stopped);
+        EXPECT_EQ(call_count("close_audio_chain") == 1, r.audio_closed);
+        EXPECT_EQ(call_count("drive_cpu_slices") == 1, r.ran);
+        // Nothing is left allocated, whichever step failed.
+        EXPECT_EQ(machine_state.region_base[0], nullptr);
+        EXPECT_EQ(machine_state.screen, nullptr);
+        EXPECT_EQ(machine_state.input_fields, nullptr);
+        EXPECT_EQ(machine_state.input_defaults, nullptr);
+        EXPECT_EQ(live_tile_sets, 0);
+        EXPECT_EQ(gx_state.input_closes, 1);
+        TearDown();
+    }
+}
+
+TEST_F(Lifecycle, OnlyTheFirstFailureIsLogged) {
+    log_first_failure("one");
+    log_first_failure("two");
+    EXPECT_EQ(log(), "one\n");
+}
+
+TEST_F(Lifecycle, WithoutALogStreamFailuresAreDropped) {
+    std::fclose(log_file);
+    log_file = nullptr;
+    doubles.readroms_result = 1;
+    EXPECT_EQ(play_game_by_index(0), 1);
+    EXPECT_EQ(first_failure_logged, 1);
+}
+
+TEST_F(Lifecycle, DecliningANoticeSkipsTheRunButStopsEverything) {
+    struct Row {
+        const char *name;
+        int settings_found, legal, start;
+        bool legal_shown;
+    } rows[] = {
+        {"legal refused", 0, 1, 0, true},
+        {"start notice refused", 1, 0, 1, false},
+        {"start notice refused after legal", 0, 0, 1, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        doubles.input_settings_result = r.settings_found;
+        doubles.legal_notice_result = r.legal;
+        doubles.start_notices_result = r.start;
+        doubles.nvram_exists = true;
+        EXPECT_EQ(play_game_by_index(0), 0);
+        EXPECT_EQ(log(), "");
+        EXPECT_EQ(call_count("show_legal_notice"), r.legal_shown ? 1 : 0);
+        EXPECT_EQ(calls_among({"drive_cpu_slices", "backup load", "backup save", "save_input_settings"}),
+                  std::vector<std::string>{});
+        EXPECT_EQ(calls_among({"close_audio_chain", "stop_video", "release_palette", "release_memory_tables"}),
+                  (std::vector<std::string>{"close_audio_chain", "stop_video", "release_palette",
+                                            "release_memory_tables"}));
+        TearDown();
+    }
+}
+
+TEST_F(Lifecycle, BackupMemoryFollowsTheNvramFile) {
+    struct Row {
+        const char *name;
+        bool exists, create_fails;
+        std::vector<std::string> events;
+    } rows[] = {
+        {"no file yet", false, false, {"load none", "save file"}},
+        {"file exists", true, false, {"load file", "save file"}},
+        {"cannot create", true, true, {"load file"}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        doubles.nvram_exists = r.exists;
+        doubles.nvram_create_fails = r.create_fails;
+        EXPECT_EQ(play_game_by_index(0), 0);
+        EXPECT_EQ(machine_events, r.events);
+        TearDown();
+    }
+    SetUp();
+    setup.backup_memory_io = nullptr;
+    EXPECT_EQ(play_game_by_index(0), 0);
+    EXPECT_EQ(call_count("game_file_open 3 r") + call_count("game_file_open 3 w"), 0);
+}
+
+TEST_F(Lifecycle, GameWithoutInputTemplateHasNoBindings) {
+    game.input_template = nullptr;
+    EXPECT_EQ(play_game_by_index(0), 0);
+    EXPECT_EQ(call_count("build_input_bindings"), 0);
+}
+
+TEST_F(Lifecycle, RegionsReleasedAfterStartKeepTheirSize) {
+    doubles.readroms_allocates_region = true;
+    doubles.readroms_region_kind = 0x89 | REGION_RELEASE_AFTER_START;
+    uint8_t *base_during_run = nullptr;
+    uint32_t size_during_run = 0;
+    static uint8_t **base_seen;
+    static uint32_t *size_seen;
+    base_seen = &base_during_run;
+    size_seen = &size_during_run;
+    setup.backup_memory_io = [](GameFile *, int write) {
+        if (!write) {
+            *base_seen = machine_state.region_base[0];
+            *size_seen = machine_state.region_size[0];
+        }
+    };
+    EXPECT_EQ(play_game_by_index(0), 0);
+    EXPECT_EQ(base_during_run, nullptr);
+    EXPECT_EQ(size_during_run, 4096u);
+    EXPECT_EQ(machine_state.region_size[0], 0u);  // cleared at the end of the run
+}
+
+TEST_F(Lifecycle, OrientationComesFromTheGameFlags) {
+    game.game_flags = ORIENT_SWAP_XY | ORIENT_FLIP_X | GAME_NOT_WORKING;
+    EXPECT_EQ(play_game_by_index(0), 0);
+    EXPECT_EQ(machine_state.screen_rotation, uint32_t(ORIENT_SWAP_XY | ORIENT_FLIP_X));
+    EXPECT_EQ(machine_state.ui_rotation, 0u);
+}
+
+TEST_F(Lifecycle, UiFontFollowsTheUiArea) {
+    struct Row {
+        int w, h;
+        uint32_t traits;
+        UiFontLayout layout;
+        int cell_w, cell_h;
+    } rows[] = {
+        {420, 419, 0, UiFontLayout::Cell6x8, 6, 8},
+        {420, 420, 0, UiFontLayout::Cell12x16, 12, 16},
+        {640, 480, VIDEO_UI_FONT_12X8, UiFontLayout::Cell12x8, 12, 8},
+        {240, 320, 0, UiFontLayout::Cell6x8, 6, 8},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.w * 1000 + r.h);
+        setup.video_flags = VIDEO_DYNAMIC_PALETTE | r.traits;
+        machine_state.game = &game;
+        machine_state.setup = &setup;
+        machine_state.ui_width = r.w;
+        machine_state.ui_height = r.h;
+        ASSERT_EQ(open_display(), 0);
+        EXPECT_EQ(last_font_layout, r.layout);
+        EXPECT_EQ(machine_state.ui_cell_width, r.cell_w);
+        EXPECT_EQ(machine_state.ui_cell_height, r.cell_h);
+        EXPECT_EQ(machine_state.ui_font->colour_code_count, 2);
+        close_display();
+    }
+}
+
+TEST_F(Lifecycle, TileLayoutFractionsResolveAgainstTheRegion) {
+    static TileLayout layout = {};
+    layout.tile_width = layout.tile_height = 8;
+    layout.bitplanes = 2;
+    layout.tile_count = region_fraction(1, 2);  // half the region's tiles
+    layout.plane_bit[0] = region_fraction(1, 4, 4);
+    layout.plane_bit[1] = 0;
+    for (int i = 0; i < 8; i++) layout.column_bit[i] = i, layout.row_bit[i] = 8 * i;
+    layout.tile_stride_bits = 64;
+    static const TileDecodeEntry list[] = {{0x89, 0, &layout, 16, 4}, {TILE_LIST_END, 0, nullptr, 0, 0}};
+    static uint8_t region[1024];
+    setup.tile_decode_list = list;
+    machine_state.game = &game;
+    machine_state.setup = &setup;
+    machine_state.region_base[3] = region;
+    machine_state.region_size[3] = sizeof region;
+    machine_state.region_kind[3] = 0x89;
+    ASSERT_EQ(open_display(), 0);
+    EXPECT_EQ(last_decoded_layout.tile_count, 1024u * 8 / 64 / 2);
+    EXPECT_EQ(last_decoded_layout.plane_bit[0], 1024u * 8 / 4 + 4);
+    EXPECT_EQ(last_decoded_layout.plane_bit[1], 0u);
+    EXPECT_NE(machine_state.tile_sets[0], nullptr);
+    close_display();
+    // A layout reaching past its region ends the set-up.
+    layout.tile_count = 200;
+    EXPECT_EQ(open_display(), 1);
+    EXPECT_EQ(machine_state.tile_sets[0], nullptr);
+    machine_state.region_base[3] = nullptr;
+    machine_state.region_size[3] = 0;
+    machine_state.region_kind[3] = 0;
+}
+
+TEST(CoreTable, AMisnumberedRowEndsTheProgram) {
+    EXPECT_EXIT(
+        {
+            static CpuCore wrong = dummy_cpu_core;
+            wrong.core_id = 5;
+            cpu_core_table[1] = &wrong;
+            static MachineSetup s{};
+            current_setup = &s;
+            bind_cpu_cores();
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The framework's services that are not written yet.
+#include <cstdlib>
+
+#include "hiscore.h"
+#include "inputcfg.h"
+#include "inptport.h"
+#include "palette.h"
+#include "snapshot.h"
+#include "sound.h"
+#include "support/doubles.h"
+#include "tiles.h"
+#include "ui.h"
+#include "uifont.h"
+
+struct InputFieldBinding {
+    int unused;
+};
+
+InputFieldBinding *build_input_bindings(const InputField *) {
+    note_call("build_input_bindings");
+    if (doubles.bindings_fail) return nullptr;
+    return static_cast<InputFieldBinding *>(std::calloc(1, sizeof(InputFieldBinding)));
+}
+void recompute_port_values() { note_call("recompute_port_values"); }
+void end_vblank_inputs() { note_call("end_vblank_inputs"); }
+
+int load_input_settings() {
+    note_call("load_input_settings");
+    return doubles.input_settings_result;
+}
+void save_input_settings() { note_call("save_input_settings"); }
+
+int start_palette() {
+    note_call("start_palette");
+    return doubles.palette_start_fails ? 1 : 0;
+}
+int init_palette() {
+    note_call("init_palette");
+    return doubles.palette_init_fails ? 1 : 0;
+}
+void release_palette() { note_call("release_palette"); }
+
+TileLayout last_decoded_layout;
+
+int live_tile_sets;
+static TileSet *new_tile_set() {
+    live_tile_sets++;
+    return static_cast<TileSet *>(std::calloc(1, sizeof(TileSet)));
+}
+
+TileSet *decode_tile_set(const uint8_t *, const TileLayout *layout) {
+    note_call("decode_tile_set");
+    last_decoded_layout = *layout;
+    return doubles.tiles_fail ? nullptr : new_tile_set();
+}
+void release_tile_set(TileSet *set) {
+    note_call("release_tile_set");
+    live_tile_sets--;
+    std::free(set);
+}
+
+UiFontLayout last_font_layout;
+TileSet *decode_ui_font(UiFontLayout layout) {
+    note_call("decode_ui_font");
+    last_font_layout = layout;
+    return doubles.font_fails ? nullptr : new_tile_set();
+}
+
+int open_audio_chain() {
+    note_call("open_audio_chain");
+    return doubles.audio_result;
+}
+void close_audio_chain() { note_call("close_audio_chain"); }
+void step_audio_chain() { note_call("step_audio_chain"); }
+void reset_sound_chips() { note_call("reset_sound_chips"); }
+void store_sound_command(int) {}
+
+int menu_state;
+int slider_state;
+int pause_step;
+int show_legal_notice() {
+    note_call("show_legal_notice");
+    return doubles.legal_notice_result;
+}
+int show_start_notices() {
+    note_call("show_start_notices");
+    return doubles.start_notices_result;
+}
+void build_main_menu() { note_call("build_main_menu"); }
+void build_slider_list() { note_call("build_slider_list"); }
+int run_frame_ui() {
+    note_call("run_frame_ui");
+    return 1;
+}
+
+void arm_score_guards() {}
+int score_guards_ready() { return 1; }
+void load_high_scores() {}
+void save_high_scores() {}
+int high_scores_loaded() { return 0; }
+int high_score_list_exists() { return 0; }
+void release_score_table() {}
+
+int snapshot_name_counter;
+void save_snapshot() {}

@@ -1,0 +1,35 @@
+// Controls and call record of the test doubles.
+#pragma once
+#include <string>
+#include <vector>
+
+struct DoubleControls {
+    // framework services
+    int readroms_result = 0;
+    bool readroms_allocates_region = false;  // readroms puts a 4 KB region in slot 0
+    uint32_t readroms_region_kind = 0x81;
+    bool bindings_fail = false;
+    int memory_build_result = 1;
+    int input_settings_result = 1;
+    bool palette_start_fails = false;
+    bool palette_init_fails = false;
+    bool font_fails = false;
+    bool tiles_fail = false;
+    int audio_result = 0;
+    int legal_notice_result = 0;
+    int start_notices_result = 0;
+    // platform services
+    bool screen_fails = false;
+    bool nvram_exists = false;
+    bool nvram_create_fails = false;
+    int platform_display_mode = 2;
+};
+
+extern DoubleControls doubles;
+extern std::vector<std::string> double_calls;
+
+void reset_doubles();
+void note_call(const std::string &name);
+// The index of the first call with this name, or -1.
+int call_index(const std::string &name);
+int call_count(const std::string &name);
