@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-using HWND = struct HandheldWindow *;
+#include "handheld/wintypes.h"
 
 constexpr uint32_t GX_FULLSCREEN = 0x01;
 constexpr uint32_t GX_NORMALKEYS = 0x02;
