@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
 
-.PHONY: all deps build build-san test test-fast test-san run bench clean
+.PHONY: all deps build build-san test test-fast test-san test-fuzz run bench clean
 
 all: build
 
@@ -30,7 +30,18 @@ test-fast: build
 test-san: build-san
 	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
 
-test: test-fast test-san
+# A short run of every fuzz target, each from its seed folder fuzz/seeds/<name> when there is one.
+FUZZ_SECONDS ?= 20
+test-fuzz: build-san
+	@for f in $(SANBUILD)/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; n=$$(basename $$f); mkdir -p $(SANBUILD)/fuzz-corpus/$$n; \
+	  seeds=""; [ -d fuzz/seeds/$$n ] && seeds=fuzz/seeds/$$n; \
+	  echo "fuzzing $$n for $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $(SANBUILD)/fuzz-corpus/$$n $$seeds 2>$(SANBUILD)/$$n.log \
+	    || { tail -50 $(SANBUILD)/$$n.log; exit 1; }; \
+	done
+
+test: test-fast test-san test-fuzz
 
 run: build
 	@bash tools/run.sh $(BUILD)
