@@ -30,6 +30,9 @@ extern int quit_requested;
 extern int screen_wipe_requested;
 // Passed to draw_frame; set when the screen bitmap was wiped.
 extern int full_refresh_request;
+// Vblank slots per frame (the least common multiple of the CPUs' frame interrupt counts) and their period.
+extern int vblank_slots_per_frame;
+extern double vblank_slot_period;
 
 void drive_cpu_slices();
 void setup_frame_timing();

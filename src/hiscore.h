@@ -1,6 +1,8 @@
 // High scores kept in ".hi" files, guarded by "hiscore.dat" areas.
 #pragma once
 
+// Reads the game's score areas from "hiscore.dat" into the list.
+void read_score_table(const char *short_name);
 void arm_score_guards();
 int score_guards_ready();
 void load_high_scores();

@@ -45,6 +45,12 @@ protected:
         }
         double_calls.clear();
     }
+    // The other CPU waits for the interrupt trigger of `cpu`: it wakes when that trigger fires.
+    void watch_trigger(int cpu) {
+        cpu_schedule[1 - cpu].suspend_reasons = SUSPEND_TRIGGER;
+        cpu_schedule[1 - cpu].awaited_trigger = TRIGGER_INTERRUPT + cpu;
+    }
+    bool trigger_fired(int cpu) { return cpu_schedule[1 - cpu].suspend_reasons == 0; }
     void TearDown() override {
         cpu_core_table[1] = &z80_cpu_core;
         cpu_core_table[2] = &m68k_cpu_core;
@@ -69,11 +75,12 @@ TEST_F(Interrupts, ValuesChooseLineAndVector) {
     for (const Row &r : rows) {
         SCOPED_TRACE("cpu " + std::to_string(r.cpu) + " value " + std::to_string(r.value));
         SetUp();
+        watch_trigger(r.cpu);
         interrupt_cpu_with_value(r.cpu, nullptr, r.value);
         EXPECT_EQ(core_calls, r.calls);
         EXPECT_EQ(irq_line_state[r.cpu][r.line], r.state);
         EXPECT_EQ(irq_line_vector[r.cpu][r.line], r.vector);
-        EXPECT_EQ(call_count("fire_trigger " + std::to_string(-2000 + r.cpu)), r.calls.empty() ? 0 : 1);
+        EXPECT_EQ(trigger_fired(r.cpu), !r.calls.empty());
     }
 }
 
@@ -113,9 +120,10 @@ TEST_F(Interrupts, PackedLineStates) {
     for (const Row &r : rows) {
         SCOPED_TRACE(r.packed);
         SetUp();
+        watch_trigger(0);
         apply_irq_line_packed(r.packed);
         EXPECT_EQ(core_calls, r.calls);
-        EXPECT_EQ(call_count("fire_trigger -2000"), r.trigger ? 1 : 0);
+        EXPECT_EQ(trigger_fired(0), r.trigger);
     }
 }
 
@@ -127,10 +135,11 @@ TEST_F(Interrupts, SuspendedCpusLoseOrKeepInterrupts) {
     for (const Row &r : rows) {
         SCOPED_TRACE(r.reasons);
         SetUp();
+        watch_trigger(1);
         cpu_schedule[1].suspend_reasons = r.reasons;
         interrupt_cpu_with_value(1, nullptr, 0x10);
         EXPECT_EQ(!core_calls.empty(), r.delivered);
-        EXPECT_EQ(call_count("fire_trigger -1999"), r.delivered ? 1 : 0);
+        EXPECT_EQ(trigger_fired(1), r.delivered);
     }
     SetUp();
     interrupt_cpu_with_value(8, nullptr, 1);

@@ -100,11 +100,13 @@ TEST_F(Lifecycle, RunsEveryStepInOrder) {
     doubles.nvram_exists = true;
     EXPECT_EQ(play_game_by_index(0), 0);
     std::vector<std::string> expected = {
-        "platform_start", "build_input_bindings", "build_input_bindings", "readroms", "reset_timer_pool",
+        "platform_start", "build_input_bindings", "build_input_bindings", "readroms",
         "load_input_settings", "build_memory_lookup_tables", "game_init", "start_palette", "screen_setup",
         "decode_ui_font", "init_palette", "start_video", "open_audio_chain", "show_start_notices",
         "build_main_menu", "build_slider_list", "game_file_open 3 r", "backup load", "game_file_close",
-        "drive_cpu_slices", "game_file_open 3 w", "backup save", "game_file_close", "save_input_settings",
+        // the run loop: one frame, then the double's user interface quits
+        "read_score_table", "arm_score_guards", "reset_sound_chips", "recompute_port_values", "step_audio_chain",
+        "run_frame_ui", "recompute_port_values", "end_vblank_inputs", "release_score_table", "game_file_open 3 w", "backup save", "game_file_close", "save_input_settings",
         "close_audio_chain", "stop_video", "release_tile_set", "release_pens", "release_bitmap", "release_palette",
         "release_memory_tables",
     };
@@ -145,7 +147,7 @@ TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
         EXPECT_EQ(log(), r.log);
         EXPECT_EQ(call_count("stop_video") == 1, r.video_stopped);
         EXPECT_EQ(call_count("close_audio_chain") == 1, r.audio_closed);
-        EXPECT_EQ(call_count("drive_cpu_slices") == 1, r.ran);
+        EXPECT_EQ(call_count("run_frame_ui") == 1, r.ran);
         // Nothing is left allocated, whichever step failed.
         EXPECT_EQ(machine_state.region_base[0], nullptr);
         EXPECT_EQ(machine_state.screen, nullptr);
@@ -191,7 +193,7 @@ TEST_F(Lifecycle, DecliningANoticeSkipsTheRunButStopsEverything) {
         EXPECT_EQ(play_game_by_index(0), 0);
         EXPECT_EQ(log(), "");
         EXPECT_EQ(call_count("show_legal_notice"), r.legal_shown ? 1 : 0);
-        EXPECT_EQ(calls_among({"drive_cpu_slices", "backup load", "backup save", "save_input_settings"}),
+        EXPECT_EQ(calls_among({"run_frame_ui", "backup load", "backup save", "save_input_settings"}),
                   std::vector<std::string>{});
         EXPECT_EQ(calls_among({"close_audio_chain", "stop_video", "release_palette", "release_memory_tables"}),
                   (std::vector<std::string>{"close_audio_chain", "stop_video", "release_palette",

@@ -90,16 +90,30 @@ void build_main_menu() { note_call("build_main_menu"); }
 void build_slider_list() { note_call("build_slider_list"); }
 int run_frame_ui() {
     note_call("run_frame_ui");
-    return 1;
+    return doubles.frame_ui ? doubles.frame_ui() : 1;
 }
 
-void arm_score_guards() {}
-int score_guards_ready() { return 1; }
-void load_high_scores() {}
-void save_high_scores() {}
-int high_scores_loaded() { return 0; }
-int high_score_list_exists() { return 0; }
-void release_score_table() {}
+static bool score_list, scores_loaded;
+void read_score_table(const char *) {
+    note_call("read_score_table");
+    score_list = doubles.score_table_present;
+}
+void arm_score_guards() {
+    note_call("arm_score_guards");
+    scores_loaded = false;
+}
+int score_guards_ready() { return doubles.score_guards_ready ? 1 : 0; }
+void load_high_scores() {
+    note_call("load_high_scores");
+    scores_loaded = true;
+}
+void save_high_scores() { note_call("save_high_scores"); }
+int high_scores_loaded() { return score_list && scores_loaded; }
+int high_score_list_exists() { return score_list; }
+void release_score_table() {
+    note_call("release_score_table");
+    score_list = scores_loaded = false;
+}
 
 int snapshot_name_counter;
 void save_snapshot() {}

@@ -18,6 +18,9 @@ struct DoubleControls {
     int audio_result = 0;
     int legal_notice_result = 0;
     int start_notices_result = 0;
+    int (*frame_ui)() = nullptr;       // gives run_frame_ui's result; null: 1 (quit at the first frame)
+    bool score_table_present = false;  // read_score_table finds score areas for the game
+    bool score_guards_ready = true;
     // platform services
     bool screen_fails = false;
     bool nvram_exists = false;
