@@ -1,5 +1,7 @@
 #include "handheld/gx.h"
 
+#include "handheld/window.h"
+
 GxState gx_state;
 
 int GXOpenDisplay(HWND, uint32_t) {
@@ -22,4 +24,27 @@ int GXCloseInput() {
     gx_state.input_open = 0;
     gx_state.input_closes++;
     return 1;
+}
+
+GXKeyList GXGetDefaultKeys(int options) {
+    gx_state.default_keys_options = options;
+    GXKeyList keys{};
+    // The d-pad sits below the screen, the buttons A, B, C to its sides, Start in its centre.
+    keys.vkUp = VK_UP;
+    keys.ptUp = {120, 330};
+    keys.vkDown = VK_DOWN;
+    keys.ptDown = {120, 370};
+    keys.vkLeft = VK_LEFT;
+    keys.ptLeft = {100, 350};
+    keys.vkRight = VK_RIGHT;
+    keys.ptRight = {140, 350};
+    keys.vkA = DEVICE_KEY_A;
+    keys.ptA = {30, 350};
+    keys.vkB = DEVICE_KEY_B;
+    keys.ptB = {60, 350};
+    keys.vkC = DEVICE_KEY_C;
+    keys.ptC = {180, 350};
+    keys.vkStart = DEVICE_KEY_START;
+    keys.ptStart = {120, 350};
+    return keys;
 }

@@ -12,12 +12,42 @@ using WCHAR = wchar_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
+using ATOM = uint16_t;
 using HANDLE = void *;
 using HWND = struct HandheldWindow *;
 using HINSTANCE = struct HandheldInstance *;
 using HMODULE = HINSTANCE;
+using HGDIOBJ = struct HandheldGdiObject *;
+using HBRUSH = HGDIOBJ;
+using HICON = struct HandheldIcon *;
+using HCURSOR = HICON;
+using HMENU = struct HandheldMenu *;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 constexpr int MAX_PATH = 260;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+// A 64-bit count, also readable as its two halves.
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    };
+    int64_t QuadPart;
+};
+
+constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xffff); }
+constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xffff); }

@@ -1,0 +1,59 @@
+// The simulated handheld: its screen, the back end that shows it (an SDL window or
+// nothing), the clock and, when headless, the scripted key and stylus events.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "handheld/wintypes.h"
+
+// The portrait screen: RGB565, 240 x 320 unless HANDHELD_SCREEN=<w>x<h> asks for another size.
+struct HandheldScreen {
+    int width;
+    int height;
+    int pitch;          // pixels from one row to the next
+    uint16_t *pixels;
+    int changed;        // set by drawing, cleared when shown
+};
+extern HandheldScreen handheld_screen;
+
+// Picks the back end and makes the screen; later calls do nothing. Headless when
+// HANDHELD_HEADLESS=1, when neither DISPLAY nor WAYLAND_DISPLAY is set, or when the
+// window cannot be opened.
+void handheld_start();
+// Closes the back end and frees the screen (also run at process exit).
+void handheld_shutdown();
+bool handheld_headless();
+
+// Shows the screen now (headless: nothing).
+void handheld_present();
+// Writes the screen as a PNG file; 1 when written.
+int handheld_save_png(const char *host_path);
+
+// One input event of the device, as the back end delivers it.
+struct DeviceEvent {
+    enum Kind : int { KEY_DOWN, KEY_UP, STYLUS_DOWN, STYLUS_MOVE, STYLUS_UP, CLOSE, SCREENSHOT } kind;
+    int key;  // device virtual-key code
+    int x, y;  // screen coordinates
+    std::string path;  // SCREENSHOT: where the PNG goes
+};
+// The next due input event, if any.
+bool handheld_next_event(DeviceEvent *event);
+// Brings the device window to the front.
+void handheld_raise();
+// Shows a message box over the device window: the button chosen (IDOK ...), 0 when the
+// back end chose none.
+int handheld_message_box(const char *text, const char *caption, UINT type);
+
+// Headless script: one event per line, "<ms> <command> <args>", '#' starts a comment.
+//   keydown <vk>  keyup <vk>  down <x> <y>  move <x> <y>  up <x> <y>  screenshot <file.png>
+// An event is due once the clock has reached its time. HANDHELD_SCRIPT=<file> loads one
+// at start. Returns 0 and adds nothing when a line cannot be read.
+int handheld_script(const char *text);
+void handheld_script_clear();
+
+// The clock in microseconds. Headless it is virtual: each read returns the time and moves
+// it on by the step (1 ms by default), so loops that wait on it end at once.
+uint64_t handheld_clock_read();
+uint64_t handheld_clock_peek();  // without moving it on
+void handheld_clock_advance(uint64_t us);
+void handheld_clock_set_step(uint64_t us);

@@ -1,0 +1,143 @@
+// Window classes, windows, the message queue, message boxes and system metrics of the
+// handheld. Windows draw into the simulated screen (device.h). A window's class and
+// title can be found from another process (FindWindowW), so a program can keep to a
+// single instance; the windows of one namespace (HANDHELD_WINDOWS, default per user)
+// see each other.
+#pragma once
+#include <string>
+
+#include "handheld/wintypes.h"
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+
+// Messages
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_USER = 0x0400;
+
+constexpr WPARAM MK_LBUTTON = 0x0001;
+
+// Virtual keys the host keyboard can give; the device's own buttons are in gx.h.
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+
+// PeekMessageW
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+
+// Class styles
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+
+// Window styles
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+
+// ShowWindow
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+
+// GetSystemMetrics
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+
+// GetStockObject
+constexpr int WHITE_BRUSH = 0;
+constexpr int BLACK_BRUSH = 4;
+
+// MessageBoxW types and results
+constexpr UINT MB_OK = 0x00;
+constexpr UINT MB_OKCANCEL = 0x01;
+constexpr UINT MB_YESNO = 0x04;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+struct WNDCLASSW {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    const WCHAR *lpszMenuName;
+    const WCHAR *lpszClassName;
+};
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+
+HGDIOBJ GetStockObject(int object);
+// The colour (RGB565) of a brush.
+uint16_t brush_colour(HBRUSH brush);
+
+ATOM RegisterClassW(const WNDCLASSW *window_class);
+HWND CreateWindowExW(DWORD ex_style, const WCHAR *class_name, const WCHAR *title, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void *param);
+BOOL DestroyWindow(HWND window);
+// A window of this process or of another one with this class and title (null matches any
+// within this process; another process's window is found by both).
+HWND FindWindowW(const WCHAR *class_name, const WCHAR *title);
+// The handle may carry its lowest bit set (the window and its owned windows).
+BOOL SetForegroundWindow(HWND window);
+BOOL ShowWindow(HWND window, int show_command);
+BOOL UpdateWindow(HWND window);
+
+BOOL PeekMessageW(MSG *msg, HWND window, UINT first, UINT last, UINT remove);
+LRESULT DispatchMessageW(const MSG *msg);
+BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+void PostQuitMessage(int exit_code);
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+int GetSystemMetrics(int index);
+int MessageBoxW(HWND owner, const WCHAR *text, const WCHAR *caption, UINT type);
+
+// What the windows did, for tests.
+struct WindowState {
+    int message_boxes;
+    std::string box_text;     // of the last message box, UTF-8
+    std::string box_caption;
+    UINT box_type;
+    int box_answer;           // what message boxes answer headless; 0: their first button
+    HWND foreground;          // the window of this process last brought to the front
+    int foreground_requests;  // bring-to-front requests from this process or others
+    DWORD fullscreen_flags;   // of the last SHFullScreen
+};
+extern WindowState window_state;
+
+// Destroys every window, forgets the classes and empties the queue (tests start afresh).
+void reset_windows();

@@ -1,0 +1,167 @@
+// Windows, the message queue and the registry of windows shared between processes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "handheld/device.h"
+#include "handheld/window.h"
+
+static std::vector<MSG> seen;
+static LRESULT record_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    MSG m{};
+    m.hwnd = window;
+    m.message = message;
+    m.wParam = wparam;
+    m.lParam = lparam;
+    seen.push_back(m);
+    return 7;
+}
+
+class HandheldWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A namespace of this test only: parallel test programs make windows too.
+        std::string ns = "window-test-" + std::to_string(::getpid());
+        ::setenv("HANDHELD_WINDOWS", ns.c_str(), 1);
+        reset_windows();
+        handheld_script_clear();
+        seen.clear();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = record_proc;
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        wc.lpszClassName = L"CLASS";
+        ASSERT_NE(RegisterClassW(&wc), 0);
+    }
+    void TearDown() override { reset_windows(); }
+    HWND make(const WCHAR *title) {
+        return CreateWindowExW(0, L"CLASS", title, WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    }
+};
+
+TEST_F(HandheldWindows, FindsWindowsByClassAndTitle) {
+    HWND a = make(L"one");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(seen.at(0).message, WM_CREATE);
+    EXPECT_EQ(CreateWindowExW(0, L"OTHER", L"one", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(FindWindowW(L"CLASS", L"one"), a);
+    EXPECT_EQ(FindWindowW(L"CLASS", nullptr), a);
+    EXPECT_EQ(FindWindowW(L"CLASS", L"two"), nullptr);
+    EXPECT_EQ(FindWindowW(L"OTHER", L"one"), nullptr);
+    EXPECT_TRUE(SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(a) | 1)));
+    EXPECT_EQ(window_state.foreground, a);
+    EXPECT_TRUE(DestroyWindow(a));
+    EXPECT_EQ(FindWindowW(L"CLASS", L"one"), nullptr);
+}
+
+// Runs `child` in a forked process; its exit status.
+template <class F>
+static int in_child(F child) {
+    pid_t pid = ::fork();
+    if (pid == 0) _exit(child());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(HandheldWindows, AnotherProcessFindsTheWindowAndBringsItToTheFront) {
+    HWND a = make(L"one");
+    ASSERT_NE(a, nullptr);
+    // The child forgets the parent's windows, as a separate program would not know them.
+    int status = in_child([] {
+        reset_windows();
+        HWND found = FindWindowW(L"CLASS", L"one");
+        if (!found || FindWindowW(L"CLASS", L"two")) return 1;
+        return SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(found) | 1)) ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    MSG m;
+    PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);  // takes the request
+    EXPECT_EQ(window_state.foreground_requests, 1);
+    EXPECT_EQ(window_state.foreground, a);
+
+    // Once the window is gone, or in another namespace, nobody finds it.
+    ::setenv("HANDHELD_WINDOWS", "elsewhere", 1);
+    EXPECT_EQ(in_child([] { reset_windows(); return FindWindowW(L"CLASS", L"one") ? 1 : 0; }), 0);
+    std::string ns = "window-test-" + std::to_string(::getpid());
+    ::setenv("HANDHELD_WINDOWS", ns.c_str(), 1);
+    DestroyWindow(a);
+    EXPECT_EQ(in_child([] { reset_windows(); return FindWindowW(L"CLASS", L"one") ? 1 : 0; }), 0);
+}
+
+TEST_F(HandheldWindows, QueueKeepsOrderAndFilters) {
+    HWND a = make(L"one");
+    HWND b = make(L"two");
+    seen.clear();
+    PostMessageW(a, WM_USER, 1, 0);
+    PostMessageW(b, WM_USER + 1, 2, 0);
+    PostQuitMessage(3);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, b, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.wParam, 2u);
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, nullptr);
+    EXPECT_EQ(m.wParam, 3u);
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, a);
+    EXPECT_EQ(DispatchMessageW(&m), 7);
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, b);
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].message, WM_USER);
+    EXPECT_EQ(seen[0].wParam, 1u);
+}
+
+TEST_F(HandheldWindows, ScriptedEventsArriveWhenTheirTimeHasCome) {
+    HWND a = make(L"one");
+    ASSERT_EQ(handheld_script("# a stroke, then a key\n"
+                              "0 down 10 20\n"
+                              "0 move 40 21\n"
+                              "0 up 40 21\n"
+                              "50 keydown 0x26\n"
+                              "60 keyup 38\n"),
+              1);
+    struct Row {
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+    } first[] = {{WM_LBUTTONDOWN, MK_LBUTTON, 20 << 16 | 10},
+                 {WM_MOUSEMOVE, MK_LBUTTON, 21 << 16 | 40},
+                 {WM_LBUTTONUP, 0, 21 << 16 | 40}};
+    MSG m;
+    for (const Row &r : first) {
+        ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(m.hwnd, a);
+        EXPECT_EQ(m.message, r.message);
+        EXPECT_EQ(m.wParam, r.wparam);
+        EXPECT_EQ(m.lParam, r.lparam);
+    }
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));  // the key is due later
+    handheld_clock_advance(60000);
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    EXPECT_EQ(m.wParam, static_cast<WPARAM>(VK_UP));
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_KEYUP);
+    EXPECT_EQ(m.wParam, static_cast<WPARAM>(VK_UP));
+
+    for (const char *bad : {"x keydown 1", "0 keydown", "0 press 1", "0 down 1", "0 keydown 1 2", "-1 up 1 1"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(handheld_script(bad), 0);
+    }
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(HandheldWindows, MessageBoxesAnswerHeadlessWithTheirFirstButton) {
+    EXPECT_EQ(MessageBoxW(nullptr, L"text", L"caption", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(MessageBoxW(nullptr, L"sure?", L"ask", MB_YESNO), IDYES);
+    window_state.box_answer = IDNO;
+    EXPECT_EQ(MessageBoxW(nullptr, L"sure?", L"ask", MB_YESNO), IDNO);
+    EXPECT_EQ(window_state.message_boxes, 3);
+    EXPECT_EQ(window_state.box_caption, "ask");
+}
