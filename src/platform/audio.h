@@ -15,6 +15,8 @@ struct FrameAudioOutput {
 extern FrameAudioOutput frame_audio;
 extern int output_master_volume;  // 0-256
 
+// Opens the audio kit and the sound device; 0 when there is no sound.
+int audio_out_init();
 int audio_out_start(int stereo);
 void audio_out_stop();
 void audio_out_set_level_db(int db);

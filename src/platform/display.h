@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "handheld/wintypes.h"
+
 struct ScreenBitmap {
     int32_t width;
     int32_t height;
@@ -36,6 +38,8 @@ extern int display_brightness;  // percent
 extern float display_gamma;
 extern float pause_dim;
 
+// Opens the display for the window in the mode the ForceVideo setting asks for; 1.
+int open_display_output(HWND window, int force_video);
 ScreenBitmap *screen_setup(int width, int height, int depth, uint32_t video_traits);
 ScreenBitmap *make_padded_bitmap(int width, int height, int depth);
 void wipe_bitmap(ScreenBitmap *bitmap);

@@ -1,0 +1,32 @@
+#include "run_double.h"
+
+#include "driver.h"
+#include "handheld/files.h"
+#include "settings/settings.h"
+
+RunRecord run_record;
+
+static GameEntry game(const char *short_name, const char *title) {
+    GameEntry e{};
+    e.short_name = short_name;
+    e.title = title;
+    return e;
+}
+
+const GameEntry kof98_entry = game("kof98", "The King of Fighters '98");
+const GameEntry mslug_entry = game("mslug", "Metal Slug - Super Vehicle-001");
+const GameEntry twelve_entry = game("abcdefghijkl", "Twelve");
+
+const GameEntry *game_list[8] = {&kof98_entry, &mslug_entry, &twelve_entry, nullptr};
+
+int play_game_by_index(int index) {
+    run_record.played.push_back(index);
+    run_record.settings_before_play = !run_record.settings_names.empty();
+    return 1;
+}
+
+void load_game_settings(const WCHAR *game, const WCHAR *folder, GameSettings *out) {
+    run_record.settings_names.push_back(narrow(game));
+    run_record.settings_folders.push_back(narrow(folder));
+    *out = GameSettings{};
+}
