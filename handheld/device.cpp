@@ -218,7 +218,10 @@ static bool headless_next_event(DeviceEvent *event) {
 static void headless_present(const HandheldScreen &) {}
 
 static int headless_message_box(const char *text, const char *caption, UINT) {
-    std::fprintf(stderr, "[%s] %s\n", caption, text);
+    std::string shown = text;
+    for (char &c : shown)
+        if (c == '\r') c = ' ';
+    std::fprintf(stderr, "[%s] %s\n", caption, shown.c_str());
     return 0;  // the caller takes the first button
 }
 

@@ -49,13 +49,6 @@ protected:
         set_module_file_name(nullptr);
         fs::remove_all(root);
     }
-    // The folder the program should find, as the handheld writes it.
-    std::string folder() {
-        std::string s = root.string() + "/";
-        for (char &c : s)
-            if (c == '/') c = '\\';
-        return s;
-    }
     int run(const WCHAR *command_line) {
         reset_windows();
         std::wstring line = command_line;
@@ -64,41 +57,43 @@ protected:
 };
 
 TEST_F(EmulatorStart, CommandLineNamesTheGameByItsFirst12Characters) {
-    const std::string usage = "Use 'torvel.exe [game]' to start a game.\r";
+    // Settings files told apart by their Scaling; the name keeps the command line's letter case.
+    fs::create_directory(root / "config");
+    for (auto [name, scaling] : {std::pair{"default", 1}, {"kof98", 2}, {"mslug", 0}, {"MSLUG", 2},
+                                 {"ABCDEFGHIJKLmore", 2}})
+        std::ofstream(root / "config" / (std::string(name) + ".torvelcfg")) << "[Video]\nScaling=" << scaling << "\n";
     struct Row {
         const WCHAR *line;
         int index;  // -1: no game runs
+        int scaling;
         const char *log;
     } rows[] = {
-        {L"kof98", 0, " * The King of Fighters '98 *\r\n"},
-        {L"MSLUG", 1, " * Metal Slug - Super Vehicle-001 *\r\n"},
-        {L"abcdefghijkl", 2, " * Twelve *\r\n"},
-        {L"ABCDEFGHIJKLmore", 2, " * Twelve *\r\n"},  // the settings keep the whole line
-        {L"kof98xxxxxxxx", -1, ""},                   // 13 characters name no game
-        {L"kof9", -1, ""},
-        {L"nosuchgame", -1, ""},
-        {L"", -1, "Use 'torvel.exe [game]' to start a game.\r\n"},
+        {L"kof98", 0, 2, " * The King of Fighters '98 *\r\n"},
+        {L"mslug", 1, 0, " * Metal Slug - Super Vehicle-001 *\r\n"},
+        {L"MSLUG", 1, 2, " * Metal Slug - Super Vehicle-001 *\r\n"},
+        {L"abcdefghijkl", 2, 1, " * Twelve *\r\n"},      // no file of its own: the defaults file
+        {L"ABCDEFGHIJKLmore", 2, 2, " * Twelve *\r\n"},  // the file of the whole line
+        {L"kof98xxxxxxxx", -1, 0, ""},                     // 13 characters name no game
+        {L"kof9", -1, 0, ""},
+        {L"nosuchgame", -1, 0, ""},
+        {L"", -1, 0, "Use 'torvel.exe [game]' to start a game.\r\n"},
     };
     for (const Row &r : rows) {
-        std::string line = narrow(r.line);
-        SCOPED_TRACE(line);
+        SCOPED_TRACE(narrow(r.line));
         run_record = RunRecord{};
         EXPECT_EQ(run(r.line), 1);
         EXPECT_EQ(read_file(root / "log.txt"), r.log);
         EXPECT_EQ(log_file, nullptr);  // closed
         if (r.index < 0) {
             EXPECT_TRUE(run_record.played.empty());
-            EXPECT_TRUE(run_record.settings_names.empty());
         } else {
             EXPECT_EQ(run_record.played, std::vector<int>{r.index});
-            EXPECT_EQ(run_record.settings_names, std::vector<std::string>{line});
-            EXPECT_EQ(run_record.settings_folders, std::vector<std::string>{folder()});
-            EXPECT_TRUE(run_record.settings_before_play);
+            EXPECT_EQ(run_record.scaling_at_play, std::vector<int>{r.scaling});
         }
         bool usage_box = *r.line == 0;
         EXPECT_EQ(window_state.message_boxes, usage_box ? 1 : 0);
         if (usage_box) {
-            EXPECT_EQ(window_state.box_text, usage);
+            EXPECT_EQ(window_state.box_text, "Use 'torvel.exe [game]' to start a game.\r");
             EXPECT_EQ(window_state.box_caption, "Game missing");
             EXPECT_EQ(window_state.box_type, MB_ICONERROR);
         }

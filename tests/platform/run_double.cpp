@@ -1,7 +1,7 @@
 #include "run_double.h"
 
 #include "driver.h"
-#include "handheld/files.h"
+#include "platform/entry.h"
 #include "settings/settings.h"
 
 RunRecord run_record;
@@ -21,12 +21,6 @@ const GameEntry *game_list[8] = {&kof98_entry, &mslug_entry, &twelve_entry, null
 
 int play_game_by_index(int index) {
     run_record.played.push_back(index);
-    run_record.settings_before_play = !run_record.settings_names.empty();
+    run_record.scaling_at_play.push_back(game_settings.scaling);
     return 1;
-}
-
-void load_game_settings(const WCHAR *game, const WCHAR *folder, GameSettings *out) {
-    run_record.settings_names.push_back(narrow(game));
-    run_record.settings_folders.push_back(narrow(folder));
-    *out = GameSettings{};
 }

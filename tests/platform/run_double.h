@@ -1,5 +1,5 @@
-// Doubles of what the emulator's entry hands over to: the framework's run of one game,
-// the game list and the settings store.
+// Doubles of what the emulator's entry hands over to: the framework's run of one game
+// and the game list.
 #pragma once
 #include <string>
 #include <vector>
@@ -7,10 +7,8 @@
 struct GameEntry;
 
 struct RunRecord {
-    std::vector<int> played;         // indices given to play_game_by_index
-    std::vector<std::string> settings_names;    // game names given to load_game_settings
-    std::vector<std::string> settings_folders;
-    int settings_before_play;        // 1 when the settings were loaded before the game ran
+    std::vector<int> played;           // indices given to play_game_by_index
+    std::vector<int> scaling_at_play;  // the Scaling setting then
 };
 extern RunRecord run_record;
 
