@@ -25,9 +25,10 @@ static int round_robin_cursor;
 
 static int last_cpu() { return cpu_count > 0 ? cpu_count - 1 : 0; }
 
-// Whole cycles in a span, truncated; a span too long for an int gives the largest budget.
+// Whole cycles in a span, truncated; spans beyond an int's range are held at its ends.
 static int whole_cycles(double cycles) {
     if (!(cycles < static_cast<double>(INT_MAX))) return INT_MAX;
+    if (!(cycles > static_cast<double>(INT_MIN))) return INT_MIN;
     return static_cast<int>(cycles);
 }
 
