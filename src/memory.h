@@ -1,6 +1,7 @@
 // Memory maps, the lookup tables built from them, and the bus access functions.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 constexpr int MAX_CPUS = 8;
 
@@ -77,6 +78,7 @@ struct CpuMemoryContext {
     PortRange *port_read_map, *port_write_map;
     uint8_t *opcode_rom_base;
     int (*opcode_page_hook)(uint32_t pc);
+    uint32_t region_size;  // bytes behind region_base
 };
 
 struct ExtraBlock {
@@ -108,11 +110,15 @@ struct ActiveMemoryMap {
     int read_subtables_used, write_subtables_used;
     int next_read_handler, next_write_handler;
     uint32_t level_shift[MAX_CPUS][3];
+    uint32_t region_size;  // bytes behind bank_base[0]
 };
 
 extern ActiveMemoryMap active_memory;
-extern uint32_t bank_read_start[16];
-extern uint32_t bank_write_start[16];
+// Indexed by bank number 1-16 like bank_base; element 0 is unused.
+extern uint32_t bank_read_start[17];
+extern uint32_t bank_write_start[17];
+// The current CPU's opcode-page hook, or null.
+extern int (*current_opcode_page_hook)(uint32_t pc);
 
 // Building and switching the tables.
 int build_memory_lookup_tables();  // nonzero on success
@@ -120,6 +126,12 @@ void release_memory_tables();
 void load_cpu_memory_context(int cpu);
 uint8_t *attach_read_range(int cpu, uint32_t first, uint32_t last, ReadAccess access);
 uint8_t *attach_write_range(int cpu, uint32_t first, uint32_t last, WriteAccess access);
+// Sets table entries for indices first..last (address >> ignored_low_bits), splitting
+// partly covered pages into sub-tables. Returns 0, changing nothing, when the sub-tables
+// the range needs are not left.
+int fill_lookup_range(int cpu, uint8_t *table, uint32_t first, uint32_t last, uint8_t handler,
+                      uint8_t (*subtables)[256], int *used);
+int allocate_extra_blocks();  // nonzero on success
 
 // The 24-bit big-endian bus (68000).
 int read_byte_bus24(uint32_t address);
@@ -138,3 +150,93 @@ void retarget_code_fetch_bus16(uint32_t pc);
 // Port access through the current CPU's port map copies.
 int read_port(uint32_t port);
 void write_port(uint32_t port, uint32_t data);
+
+// --- inline paths for the cores ---------------------------------------------
+// The final handler number of an address; the address must already be masked to its bus.
+
+inline uint8_t read_handler_bus24(uint32_t a) {
+    uint8_t h = active_memory.read_table[a >> 9];
+    if (h >= HANDLER_SUBTABLE) h = active_memory.read_subtables[h - HANDLER_SUBTABLE][(a >> 1) & 255];
+    return h;
+}
+inline uint8_t write_handler_bus24(uint32_t a) {
+    uint8_t h = active_memory.write_table[a >> 9];
+    if (h >= HANDLER_SUBTABLE) h = active_memory.write_subtables[h - HANDLER_SUBTABLE][(a >> 1) & 255];
+    return h;
+}
+inline uint8_t read_handler_bus16(uint32_t a) {
+    uint8_t h = active_memory.read_table[a >> 4];
+    if (h >= HANDLER_SUBTABLE) h = active_memory.read_subtables[h - HANDLER_SUBTABLE][a & 15];
+    return h;
+}
+inline uint8_t write_handler_bus16(uint32_t a) {
+    uint8_t h = active_memory.write_table[a >> 4];
+    if (h >= HANDLER_SUBTABLE) h = active_memory.write_subtables[h - HANDLER_SUBTABLE][a & 15];
+    return h;
+}
+
+// Memory and banks are served here; handlers, odd addresses and the rest go to the
+// out-of-line functions, which give the same results.
+inline int read_word_bus24_inline(uint32_t address) {
+    uint32_t a = address & 0xffffff;
+    uint8_t h = read_handler_bus24(a);
+    if (h <= HANDLER_BANK16 && !(a & 1)) {
+        uint16_t w;
+        std::memcpy(&w, active_memory.bank_base[h] + (a - active_memory.read_start[h]), 2);
+        return w;
+    }
+    return read_word_bus24(a);
+}
+inline void write_word_bus24_inline(uint32_t address, uint32_t data) {
+    uint32_t a = address & 0xffffff;
+    uint8_t h = write_handler_bus24(a);
+    if (h <= HANDLER_BANK16 && !(a & 1)) {
+        uint16_t w = static_cast<uint16_t>(data);
+        std::memcpy(active_memory.bank_base[h] + (a - active_memory.write_start[h]), &w, 2);
+        return;
+    }
+    write_word_bus24(a, data);
+}
+inline int read_byte_bus24_inline(uint32_t address) {
+    uint32_t a = address & 0xffffff;
+    uint8_t h = read_handler_bus24(a);
+    if (h <= HANDLER_BANK16) return active_memory.bank_base[h][(a ^ 1) - active_memory.read_start[h]];
+    return read_byte_bus24(a);
+}
+inline void write_byte_bus24_inline(uint32_t address, uint32_t data) {
+    uint32_t a = address & 0xffffff;
+    uint8_t h = write_handler_bus24(a);
+    if (h <= HANDLER_BANK16) {
+        active_memory.bank_base[h][(a ^ 1) - active_memory.write_start[h]] = static_cast<uint8_t>(data);
+        return;
+    }
+    write_byte_bus24(a, data);
+}
+inline uint32_t read_long_bus24_inline(uint32_t address) {
+    uint32_t a = address & 0xffffff;
+    if (!(a & 1)) {
+        uint32_t b = (a + 2) & 0xffffff;
+        uint8_t h1 = read_handler_bus24(a), h2 = read_handler_bus24(b);
+        if (h1 <= HANDLER_BANK16 && h2 <= HANDLER_BANK16) {
+            uint16_t hi, lo;
+            std::memcpy(&hi, active_memory.bank_base[h1] + (a - active_memory.read_start[h1]), 2);
+            std::memcpy(&lo, active_memory.bank_base[h2] + (b - active_memory.read_start[h2]), 2);
+            return static_cast<uint32_t>(hi) << 16 | lo;
+        }
+    }
+    return read_long_bus24(a);
+}
+inline void write_long_bus24_inline(uint32_t address, uint32_t data) {
+    uint32_t a = address & 0xffffff;
+    if (!(a & 1)) {
+        uint32_t b = (a + 2) & 0xffffff;
+        uint8_t h1 = write_handler_bus24(a), h2 = write_handler_bus24(b);
+        if (h1 <= HANDLER_BANK16 && h2 <= HANDLER_BANK16) {
+            uint16_t hi = static_cast<uint16_t>(data >> 16), lo = static_cast<uint16_t>(data);
+            std::memcpy(active_memory.bank_base[h1] + (a - active_memory.write_start[h1]), &hi, 2);
+            std::memcpy(active_memory.bank_base[h2] + (b - active_memory.write_start[h2]), &lo, 2);
+            return;
+        }
+    }
+    write_long_bus24(a, data);
+}

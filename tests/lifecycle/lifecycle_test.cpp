@@ -33,8 +33,23 @@ int start_video() {
     note_call("start_video");
     return video_result;
 }
-void stop_video() { note_call("stop_video"); }
-void game_init() { note_call("game_init"); }
+// Whether CPU 0's lookup tables existed when the game was set up and when video stopped.
+bool tables_at_init, tables_at_video_stop;
+bool tables_built() { return machine_state.cpu_memory[0].read_table != nullptr; }
+void stop_video() {
+    note_call("stop_video");
+    tables_at_video_stop = tables_built();
+}
+void game_init() {
+    note_call("game_init");
+    tables_at_init = tables_built();
+}
+
+// A read map with a code that is neither a special value nor a handler.
+const ReadRange invalid_map[] = {
+    {0x0000, 0x0fff, ReadAccess(static_cast<MapHandlerCode>(-5))},
+    {MAP_END, 0, {}},
+};
 
 MachineSetup make_setup() {
     MachineSetup s{};
@@ -67,6 +82,7 @@ protected:
         reset_doubles();
         machine_events.clear();
         video_result = 0;
+        tables_at_init = tables_at_video_stop = false;
         setup = make_setup();
         game.game_flags = 0;
         game.input_template = some_fields;
@@ -101,16 +117,19 @@ TEST_F(Lifecycle, RunsEveryStepInOrder) {
     EXPECT_EQ(play_game_by_index(0), 0);
     std::vector<std::string> expected = {
         "platform_start", "build_input_bindings", "build_input_bindings", "readroms",
-        "load_input_settings", "build_memory_lookup_tables", "game_init", "start_palette", "screen_setup",
+        "load_input_settings", "game_init", "start_palette", "screen_setup",
         "decode_ui_font", "init_palette", "start_video", "open_audio_chain", "show_start_notices",
         "build_main_menu", "build_slider_list", "game_file_open 3 r", "backup load", "game_file_close",
         // the run loop: one frame, then the double's user interface quits
         "read_score_table", "arm_score_guards", "reset_sound_chips", "recompute_port_values", "step_audio_chain",
         "run_frame_ui", "recompute_port_values", "end_vblank_inputs", "release_score_table", "game_file_open 3 w", "backup save", "game_file_close", "save_input_settings",
         "close_audio_chain", "stop_video", "release_tile_set", "release_pens", "release_bitmap", "release_palette",
-        "release_memory_tables",
     };
     EXPECT_EQ(double_calls, expected);
+    // The memory tables are built before the game is set up and released after video stops.
+    EXPECT_TRUE(tables_at_init);
+    EXPECT_TRUE(tables_at_video_stop);
+    EXPECT_FALSE(tables_built());
     EXPECT_EQ(log(), "");
     EXPECT_EQ(gx_state.display_closes, 1);
     EXPECT_EQ(gx_state.input_closes, 1);
@@ -130,7 +149,9 @@ TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
     } rows[] = {
         {"bindings", [] { doubles.bindings_fail = true; }, "Unable to initialize machine emulation\n", false, false, false},
         {"roms", [] { doubles.readroms_result = 1; }, "Unable to initialize machine emulation\n", false, false, false},
-        {"memory tables", [] { doubles.memory_build_result = 0; }, "Unable to initialize machine emulation\n", false, false, false},
+        {"memory tables", [] { setup.cpus[0].read_ranges = invalid_map; },
+         "memory: CPU 0 read range 00000000-00000fff has the invalid code -5\n"
+         "Unable to initialize machine emulation\n", false, false, false},
         {"palette start", [] { doubles.palette_start_fails = true; }, "Unable to initialize display\n", false, false, false},
         {"screen", [] { doubles.screen_fails = true; }, "Unable to initialize display\n", false, false, false},
         {"font", [] { doubles.font_fails = true; }, "Unable to initialize display\n", false, false, false},
@@ -150,6 +171,7 @@ TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
         EXPECT_EQ(call_count("run_frame_ui") == 1, r.ran);
         // Nothing is left allocated, whichever step failed.
         EXPECT_EQ(machine_state.region_base[0], nullptr);
+        EXPECT_FALSE(tables_built());
         EXPECT_EQ(machine_state.screen, nullptr);
         EXPECT_EQ(machine_state.input_fields, nullptr);
         EXPECT_EQ(machine_state.input_defaults, nullptr);
@@ -195,9 +217,10 @@ TEST_F(Lifecycle, DecliningANoticeSkipsTheRunButStopsEverything) {
         EXPECT_EQ(call_count("show_legal_notice"), r.legal_shown ? 1 : 0);
         EXPECT_EQ(calls_among({"run_frame_ui", "backup load", "backup save", "save_input_settings"}),
                   std::vector<std::string>{});
-        EXPECT_EQ(calls_among({"close_audio_chain", "stop_video", "release_palette", "release_memory_tables"}),
-                  (std::vector<std::string>{"close_audio_chain", "stop_video", "release_palette",
-                                            "release_memory_tables"}));
+        EXPECT_EQ(calls_among({"close_audio_chain", "stop_video", "release_palette"}),
+                  (std::vector<std::string>{"close_audio_chain", "stop_video", "release_palette"}));
+        EXPECT_TRUE(tables_at_video_stop);
+        EXPECT_FALSE(tables_built());
         TearDown();
     }
 }
