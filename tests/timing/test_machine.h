@@ -118,6 +118,7 @@ protected:
         cpu_core_table[1] = &z80_cpu_core;
         cpu_core_table[2] = &m68k_cpu_core;
         machine_state.audio_rate = 0;
+        release_memory_tables();
     }
     void bind() {
         cpu_core_table[1] = &row1;
@@ -125,6 +126,8 @@ protected:
         current_setup = machine_state.setup = &setup;
         current_game = machine_state.game = &game;
         bind_cpu_cores();
+        // No maps: every address is unmapped, which the cores' resets read as 0.
+        build_memory_lookup_tables();
     }
     // Binds the machine and runs it until the user interface asks to quit.
     void run() {
