@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "handheld/backend.h"
 #include "handheld/gx.h"
@@ -14,6 +15,8 @@ static SDL_Texture *texture;
 static bool stylus_down;
 
 static bool sdl_open(int width, int height) {
+    // Signals end the process as they would without SDL.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     int zoom = width <= 320 ? 2 : 1;
     window = SDL_CreateWindow("handheld", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * zoom,
@@ -129,8 +132,13 @@ static int sdl_message_box(const char *text, const char *caption, UINT type) {
                 : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                          : SDL_MESSAGEBOX_INFORMATION;
     box.window = window;
+    // The device shows no line break for a carriage return.
+    std::string shown;
+    for (const char *c = text; *c; c++)
+        if (*c != '\r') shown += *c;
+        else if (c[1] && c[1] != '\n') shown += '\n';
     box.title = caption;
-    box.message = text;
+    box.message = shown.c_str();
     int chosen = 0;
     if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) return 0;
     return chosen;

@@ -45,6 +45,7 @@ struct HandheldWindow {
     bool visible;
     std::string registry_name;
     int listen_fd;  // accepts requests from other processes; -1 when another window holds the name
+    std::vector<int> requests;  // connections whose request has not arrived yet
 };
 
 struct WindowClass {
@@ -108,18 +109,32 @@ static void bring_to_front(HandheldWindow *w) {
     handheld_raise();
 }
 
-// Requests that other processes sent to this one's windows.
+// Requests that other processes sent to this one's windows. A request may still be on
+// its way when its connection is taken, so connections wait until they have spoken.
 static void serve_registry() {
     for (auto &w : windows) {
         if (!w->alive || w->listen_fd < 0) continue;
-        for (;;) {
-            int fd = ::accept4(w->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) break;
+        for (int fd; (fd = ::accept4(w->listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+            w->requests.push_back(fd);
+        for (auto it = w->requests.begin(); it != w->requests.end();) {
             char request = 0;
-            if (::read(fd, &request, 1) == 1 && request == 'F') bring_to_front(w.get());
-            ::close(fd);
+            ssize_t n = ::read(*it, &request, 1);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+                ++it;
+                continue;
+            }
+            if (n == 1 && request == 'F') bring_to_front(w.get());
+            ::close(*it);
+            it = w->requests.erase(it);
         }
     }
+}
+
+static void close_registry(HandheldWindow *w) {
+    if (w->listen_fd >= 0) ::close(w->listen_fd);
+    w->listen_fd = -1;
+    for (int fd : w->requests) ::close(fd);
+    w->requests.clear();
 }
 
 // ---- windows
@@ -172,8 +187,7 @@ BOOL DestroyWindow(HWND window) {
     if (!w || w->remote) return FALSE;
     w->proc(w, WM_DESTROY, 0, 0);
     w->alive = false;
-    if (w->listen_fd >= 0) ::close(w->listen_fd);
-    w->listen_fd = -1;
+    close_registry(w);
     for (auto it = queue.begin(); it != queue.end();) it = it->hwnd == w ? queue.erase(it) : it + 1;
     if (window_state.foreground == w) window_state.foreground = nullptr;
     return TRUE;
@@ -365,8 +379,7 @@ int MessageBoxW(HWND, const WCHAR *text, const WCHAR *caption, UINT type) {
 }
 
 void reset_windows() {
-    for (auto &w : windows)
-        if (w->alive && w->listen_fd >= 0) ::close(w->listen_fd);
+    for (auto &w : windows) close_registry(w.get());
     windows.clear();
     classes.clear();
     queue.clear();
