@@ -14,9 +14,14 @@ int read_byte_bus24(uint32_t address) {
     return (a & 1 ? w : w >> 8) & 0xff;
 }
 
+// Odd addresses split into bytes; kept apart so the word path needs no stack frame.
+[[gnu::noinline]] static int read_word_odd(uint32_t a) {
+    return (read_byte_bus24(a) << 8) | (read_byte_bus24(a + 1) & 0xff);
+}
+
 int read_word_bus24(uint32_t address) {
     uint32_t a = address & 0xffffff;
-    if (a & 1) return (read_byte_bus24(a) << 8) | (read_byte_bus24(a + 1) & 0xff);
+    if (a & 1) return read_word_odd(a);
     uint8_t h = read_handler_bus24(a);
     if (h <= HANDLER_BANK16) {
         uint16_t w;
@@ -61,13 +66,14 @@ void write_byte_bus24(uint32_t address, uint32_t data) {
     active_memory.write_fn[h]((a & ~1u) - active_memory.write_start[h], v);
 }
 
+[[gnu::noinline]] static void write_word_odd(uint32_t a, uint32_t data) {
+    write_byte_bus24(a, data >> 8);
+    write_byte_bus24(a + 1, data & 0xff);
+}
+
 void write_word_bus24(uint32_t address, uint32_t data) {
     uint32_t a = address & 0xffffff;
-    if (a & 1) {
-        write_byte_bus24(a, data >> 8);
-        write_byte_bus24(a + 1, data & 0xff);
-        return;
-    }
+    if (a & 1) return write_word_odd(a, data);
     uint8_t h = write_handler_bus24(a);
     if (h <= HANDLER_BANK16) {
         uint16_t w = static_cast<uint16_t>(data);
