@@ -25,8 +25,18 @@ struct GameFile {
     uint32_t crc;
 };
 
+// A new handle for the kind's first place that yields the file, or null.
 GameFile *game_file_open(const char *game, const char *file_name, int kind, int write);
+// Bytes copied from the image (advancing its position) or read from the stream.
 uint32_t game_file_read(GameFile *file, void *destination, uint32_t n);
+// Reads 8192 bytes as game_file_read does, then swaps the bytes of every pair of
+// the whole 8192-byte destination, whatever was read.
+uint32_t game_file_read_swapped(GameFile *file, uint8_t *destination);
+// n bytes into every stride-th byte of the destination (stride 2: 16-bit interleave);
+// the bytes between are not touched.
 uint32_t game_file_read_strided(GameFile *file, void *destination, uint32_t n, uint32_t stride);
 void game_file_close(GameFile *file);
+// Reads a whole file: 0 with its size and CRC-32 (and the malloc'd image when asked), else -1.
+int load_file_whole(const char *path, void **image, uint32_t *size, uint32_t *crc);
+// CRC-32 (reflected 0xEDB88320, inverted on entry and exit) continuing from crc; 0 for null data.
 uint32_t crc32_block(uint32_t crc, const void *data, uint32_t length);

@@ -72,6 +72,14 @@ MachineSetup make_setup() {
 }
 
 MachineSetup setup = make_setup();
+
+// ROM lists for the real loader; the file doubles find no ROM file.
+const RomEntry one_region[] = {rom_region(4096, 0x81), rom_end()};
+const RomEntry released_region[] = {rom_region(4096, 0x89 | REGION_RELEASE_AFTER_START), rom_end()};
+const RomEntry missing_required[] = {rom_region(4096, 0x81), rom_load("absent.rom", 0, 1024, 0x12345678), rom_end()};
+const RomEntry missing_no_dump[] = {rom_region(4096, 0x81), rom_load("nodump.rom", 0, 1024, 0), rom_end()};
+const std::string rom_end_line = std::string(20, ' ') + "\n";
+
 GameEntry game = {".\\drivers\\test", nullptr, "testgame", "Test Game", "2026", "Nobody", &setup,
                   some_fields, game_init, nullptr, 0};
 
@@ -86,6 +94,7 @@ protected:
         setup = make_setup();
         game.game_flags = 0;
         game.input_template = some_fields;
+        game.rom_list = nullptr;
         game_list[0] = &game;
         game_list[1] = nullptr;
         machine_state.ui_width = machine_state.ui_height = 0;
@@ -114,10 +123,11 @@ protected:
 TEST_F(Lifecycle, RunsEveryStepInOrder) {
     doubles.input_settings_result = 1;
     doubles.nvram_exists = true;
+    game.rom_list = missing_no_dump;  // looked for by name, then by CRC text
     EXPECT_EQ(play_game_by_index(0), 0);
     std::vector<std::string> expected = {
-        "platform_start", "build_input_bindings", "build_input_bindings", "readroms",
-        "load_input_settings", "game_init", "start_palette", "screen_setup",
+        "platform_start", "build_input_bindings", "build_input_bindings", "game_file_open 1 r",
+        "game_file_open 1 r", "load_input_settings", "game_init", "start_palette", "screen_setup",
         "decode_ui_font", "init_palette", "start_video", "open_audio_chain", "show_start_notices",
         "build_main_menu", "build_slider_list", "game_file_open 3 r", "backup load", "game_file_close",
         // the run loop: one frame, then the double's user interface quits
@@ -130,7 +140,8 @@ TEST_F(Lifecycle, RunsEveryStepInOrder) {
     EXPECT_TRUE(tables_at_init);
     EXPECT_TRUE(tables_at_video_stop);
     EXPECT_FALSE(tables_built());
-    EXPECT_EQ(log(), "");
+    EXPECT_EQ(log(), "loading nodump.rom  \n" + rom_end_line +
+                         "nodump.rom   NOT FOUND (NO GOOD DUMP KNOWN)\rWARNING: the game might not run correctly.\r\n");
     EXPECT_EQ(gx_state.display_closes, 1);
     EXPECT_EQ(gx_state.input_closes, 1);
     EXPECT_EQ(machine_events, (std::vector<std::string>{"load file", "save file"}));
@@ -144,25 +155,29 @@ TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
     struct Row {
         const char *name;
         void (*arrange)();
-        const char *log;
+        std::string log;
         bool video_stopped, audio_closed, ran;
     } rows[] = {
         {"bindings", [] { doubles.bindings_fail = true; }, "Unable to initialize machine emulation\n", false, false, false},
-        {"roms", [] { doubles.readroms_result = 1; }, "Unable to initialize machine emulation\n", false, false, false},
+        // Missing required files: the loader's report stands in for the bring-up message.
+        {"roms", [] { game.rom_list = missing_required; },
+         "loading absent.rom  \n" + rom_end_line +
+             "absent.rom   NOT FOUND\rERROR: required files are missing, the game cannot be run.\r\n",
+         false, false, false},
         {"memory tables", [] { setup.cpus[0].read_ranges = invalid_map; },
-         "memory: CPU 0 read range 00000000-00000fff has the invalid code -5\n"
+         rom_end_line + "memory: CPU 0 read range 00000000-00000fff has the invalid code -5\n"
          "Unable to initialize machine emulation\n", false, false, false},
-        {"palette start", [] { doubles.palette_start_fails = true; }, "Unable to initialize display\n", false, false, false},
-        {"screen", [] { doubles.screen_fails = true; }, "Unable to initialize display\n", false, false, false},
-        {"font", [] { doubles.font_fails = true; }, "Unable to initialize display\n", false, false, false},
-        {"palette init", [] { doubles.palette_init_fails = true; }, "Unable to initialize display\n", false, false, false},
-        {"video", [] { video_result = 1; }, "Unable to start video emulation\n", false, false, false},
-        {"audio", [] { doubles.audio_result = 1; }, "Unable to start audio emulation\n", true, false, false},
+        {"palette start", [] { doubles.palette_start_fails = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
+        {"screen", [] { doubles.screen_fails = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
+        {"font", [] { doubles.font_fails = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
+        {"palette init", [] { doubles.palette_init_fails = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
+        {"video", [] { video_result = 1; }, rom_end_line + "Unable to start video emulation\n", false, false, false},
+        {"audio", [] { doubles.audio_result = 1; }, rom_end_line + "Unable to start audio emulation\n", true, false, false},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         SetUp();
-        doubles.readroms_allocates_region = true;
+        game.rom_list = one_region;
         r.arrange();
         EXPECT_EQ(play_game_by_index(0), 1);
         EXPECT_EQ(log(), r.log);
@@ -190,7 +205,7 @@ TEST_F(Lifecycle, OnlyTheFirstFailureIsLogged) {
 TEST_F(Lifecycle, WithoutALogStreamFailuresAreDropped) {
     std::fclose(log_file);
     log_file = nullptr;
-    doubles.readroms_result = 1;
+    game.rom_list = missing_required;
     EXPECT_EQ(play_game_by_index(0), 1);
     EXPECT_EQ(first_failure_logged, 1);
 }
@@ -257,8 +272,7 @@ TEST_F(Lifecycle, GameWithoutInputTemplateHasNoBindings) {
 }
 
 TEST_F(Lifecycle, RegionsReleasedAfterStartKeepTheirSize) {
-    doubles.readroms_allocates_region = true;
-    doubles.readroms_region_kind = 0x89 | REGION_RELEASE_AFTER_START;
+    game.rom_list = released_region;
     uint8_t *base_during_run = nullptr;
     uint32_t size_during_run = 0;
     static uint8_t **base_seen;

@@ -5,9 +5,6 @@
 #include "osdepend.h"
 #include "support/doubles.h"
 
-FILE *log_file;
-char program_directory[MAX_PROGRAM_PATH] = "./";
-
 DisplayPaletteCache display_palette;
 int display_mode = DISPLAY_GAPI;
 uint8_t *frame_buffer_base;
@@ -27,20 +24,6 @@ int platform_start() {
     note_call("platform_start");
     display_mode = doubles.platform_display_mode;
     return 0;
-}
-
-// NVRAM files exist only as far as the test says; nothing touches the disk.
-GameFile *game_file_open(const char *, const char *, int kind, int write) {
-    note_call(std::string("game_file_open ") + std::to_string(kind) + (write ? " w" : " r"));
-    if (kind != FILE_NVRAM) return nullptr;
-    if (write ? doubles.nvram_create_fails : !doubles.nvram_exists) return nullptr;
-    return static_cast<GameFile *>(std::calloc(1, sizeof(GameFile)));
-}
-uint32_t game_file_read(GameFile *, void *, uint32_t) { return 0; }
-uint32_t game_file_read_strided(GameFile *, void *, uint32_t, uint32_t) { return 0; }
-void game_file_close(GameFile *file) {
-    note_call("game_file_close");
-    std::free(file);
 }
 
 ScreenBitmap *screen_setup(int width, int height, int depth, uint32_t) {

@@ -5,9 +5,6 @@
 
 struct DoubleControls {
     // framework services
-    int readroms_result = 0;
-    bool readroms_allocates_region = false;  // readroms puts a 4 KB region in slot 0
-    uint32_t readroms_region_kind = 0x81;
     bool bindings_fail = false;
     int input_settings_result = 1;
     bool palette_start_fails = false;
