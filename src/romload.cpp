@@ -13,6 +13,8 @@
 #include "romload.h"
 
 static constexpr size_t REPORT_SIZE = 4096;
+// File lines stop short of the end so that the closing verdict always fits.
+static constexpr size_t VERDICT_ROOM = 64;
 static constexpr uint32_t SOUND_ONLY = REGION_SOUND_ONLY;
 
 static char report[REPORT_SIZE];
@@ -29,15 +31,30 @@ static void log_text(const char *format, ...) {
     va_end(args);
 }
 
-// Appends to the report; what does not fit in the buffer is dropped.
+// Appends to the report within `limit` bytes; a line that does not fit is dropped.
+static void append_report(size_t limit, const char *format, va_list args) {
+    char line[512];
+    int n = std::vsnprintf(line, sizeof line, format, args);
+    if (n <= 0) return;
+    size_t length = std::min(static_cast<size_t>(n), sizeof line - 1);
+    if (report_length + length >= limit) return;
+    std::memcpy(report + report_length, line, length + 1);
+    report_length += length;
+}
+
 static void report_line(const char *format, ...) {
-    if (report_length >= REPORT_SIZE - 1) return;
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(report + report_length, REPORT_SIZE - report_length, format, args);
+    append_report(REPORT_SIZE - VERDICT_ROOM, format, args);
     va_end(args);
-    if (n > 0) report_length += static_cast<size_t>(n);
-    if (report_length > REPORT_SIZE - 1) report_length = REPORT_SIZE - 1;
+}
+
+static void report_verdict(const char *text) {
+    size_t n = std::strlen(text);
+    if (report_length + n < REPORT_SIZE) {
+        std::memcpy(report + report_length, text, n + 1);
+        report_length += n;
+    }
 }
 
 static uint8_t random_byte() {
@@ -239,10 +256,10 @@ int readroms() {
         return 0;
     }
     if (error_noted) {
-        report_line("ERROR: required files are missing, the game cannot be run.\r");
+        report_verdict("ERROR: required files are missing, the game cannot be run.\r");
         first_failure_logged = 1;
     } else {
-        report_line("WARNING: the game might not run correctly.\r");
+        report_verdict("WARNING: the game might not run correctly.\r");
     }
     log_text("%s\n", report);
     if (log_file) std::fflush(log_file);

@@ -239,13 +239,14 @@ static bool name_matches(const char *entry_name, const char *name) {
     return strcasecmp(base ? base + 1 : entry_name, name) == 0;
 }
 
-// A member that claims more data than its archive could hold is refused before
-// its buffer is allocated.
+// A member that claims more data than its archive could hold, or that could not be
+// read anyway, is refused before its buffer is allocated.
 static bool sizes_plausible(const ZipArchive *zip) {
     const ZipEntryFields &f = zip->entry;
     if (f.compressed_size > zip->length) return false;
+    if (f.method == 0) return f.uncompressed_size == f.compressed_size;
     if (f.method == 8) return f.uncompressed_size <= (uint64_t(f.compressed_size) + 1) * MAX_DEFLATE_RATIO;
-    return true;
+    return false;
 }
 
 int load_zipped_file(const char *archive_path, const char *name, void **buffer, uint32_t *size) {

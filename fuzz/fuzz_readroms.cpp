@@ -1,0 +1,69 @@
+// fuzz-libs: platform emu_framework handheld emu_doubles
+// Arbitrary bytes as the files of a synthetic ROM set, loaded in every mode: as the
+// set's zip archive and as a file in its parent's folder.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "driver.h"
+#include "platform/entry.h"
+#include "romload.h"
+#include "unzip.h"
+
+static const RomEntry rom_list[] = {
+    rom_region(64, REGION_CPU1),
+    rom_load("nodump.rom", 0, 16 | ROM_EVERY_OTHER_BYTE, 0),
+    rom_load("f.rom", 0, 24 | ROM_SWAP_PAIRS, 0x12345678),
+    rom_reload(40, 24),
+    rom_region(64, REGION_GFX2),
+    rom_load("f.rom", 1, 16 | ROM_EVERY_OTHER_BYTE, 0),
+    rom_continue(32, 8 | ROM_EVERY_OTHER_BYTE),
+    rom_load("a.rom", 48, 16 | ROM_NIBBLES, 0x352441c2),
+    rom_load("a.rom", 48, 16 | ROM_NIBBLES | ROM_EVERY_OTHER_BYTE, 0x352441c2),
+    rom_region(64, REGION_GFX1),
+    rom_load("f.rom", 0, 8 | ROM_FOUR_WAY, 0),
+    rom_load("a.rom", 0, 8 | ROM_FOUR_WAY, 0),
+    rom_load("f.rom", 32, 8 | ROM_FOUR_WAY, 0),
+    rom_load("a.rom", 32, 8 | ROM_FOUR_WAY, 0),
+    rom_end(),
+};
+
+static const GameEntry parent = {"fuzz", nullptr, "fzp", "Parent", "", "", nullptr, nullptr, nullptr, nullptr, 0};
+static const GameEntry game = {"fuzz", &parent, "fz", "Game", "", "", nullptr, nullptr, nullptr, rom_list, 0};
+static std::string folder;
+
+static void write(const std::string &path, const uint8_t *data, size_t size) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    char name[] = "/tmp/fuzz_readroms-XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    folder = std::string(name) + "/";
+    std::filesystem::create_directories(folder + "roms/fzp");
+    std::snprintf(program_directory, MAX_PROGRAM_PATH, "%s", folder.c_str());
+    log_file = std::fopen("/dev/null", "w");
+    std::atexit([] { std::filesystem::remove_all(folder); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    write(folder + "roms/fz.zip", data, size);
+    write(folder + "roms/fzp/f.rom", data, size / 2);
+    machine_state.game = &game;
+    machine_state.audio_rate = 0;
+    readroms();
+    for (int i = 0; i < MAX_REGIONS; i++) {
+        release_region_pages(machine_state.region_base[i], machine_state.region_size[i]);
+        machine_state.region_base[i] = nullptr;
+        machine_state.region_size[i] = 0;
+    }
+    close_zip_cache();
+    return 0;
+}
