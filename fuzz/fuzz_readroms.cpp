@@ -1,4 +1,4 @@
-// fuzz-libs: platform emu_framework handheld emu_doubles
+// fuzz-libs: emu_framework platform handheld emu_framework_doubles
 // Arbitrary bytes as the files of a synthetic ROM set, loaded in every mode: as the
 // set's zip archive and as a file in its parent's folder.
 #include <stdlib.h>

@@ -12,10 +12,6 @@
 #include "platform/entry.h"
 #include "unzip.h"
 
-// Nothing else defines the program folder and the log stream yet.
-char program_directory[MAX_PROGRAM_PATH];
-FILE *log_file;
-
 static constexpr std::array<uint32_t, 256> crc_table = [] {
     std::array<uint32_t, 256> t{};
     for (uint32_t n = 0; n < 256; n++) {

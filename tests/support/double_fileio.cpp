@@ -1,6 +1,5 @@
 // The file access, the log stream and the program folder, for tests that run the
-// framework without touching the disk. Tests that link the platform library get
-// the real ones instead.
+// framework without touching the disk.
 #include <cstdlib>
 
 #include "osdepend.h"
