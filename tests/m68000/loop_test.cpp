@@ -283,6 +283,31 @@ TEST_F(Loop, OpcodesOutsideTheCurrentBlockComeThroughTheBus) {
     EXPECT_EQ(m68k.ir, 0u);
 }
 
+// A jump into a bank's page retargets the opcode base before the next fetch,
+// and a bank switch under the running code moves the fetches with it.
+TEST_F(Loop, OpcodesFollowTheBankUnderThem) {
+    start({0x4ef9, 0x00c0, 0x0000});  // JMP $c00000
+    active_memory.bank_base[1] = host(0x50000);
+    load(0x50000, {0x7005, 0x7007});  // MOVEQ #5,D0; MOVEQ #7,D0
+    load(0x60000, {0x7006, 0x7008});  // the same code in another bank
+    step();
+    EXPECT_EQ(active_memory.opcode_handler, 1);
+    step();
+    EXPECT_EQ(m68k.data_regs[0], 5u);
+    active_memory.bank_base[1] = host(0x60000);
+    active_memory.opcode_handler = HANDLER_NONE_RECORDED;
+    retarget_code_fetch_bus24(m68k_fetch_pc());
+    step();
+    EXPECT_EQ(m68k.data_regs[0], 8u);
+    // Back in region memory by a jump.
+    load(0x60004, {0x4ef8, 0x2000});  // JMP $2000.W
+    load(0x2000, {0x7009});
+    step();
+    step();
+    EXPECT_EQ(m68k.data_regs[0], 9u);
+    EXPECT_EQ(active_memory.opcode_handler, HANDLER_REGION);
+}
+
 TEST_F(Loop, RegisterInterface) {
     start({NOP}, 0x2700);
     m68k.usp = 0x5000;

@@ -33,12 +33,14 @@ void io_write(uint32_t offset, uint32_t data) {
 const ReadRange read_map[] = {
     {IO_PAGE, IO_PAGE + 0x1ff, ReadAccess(io_read)},
     {NOTHING_PAGE, NOTHING_PAGE + 0x1ff, ReadAccess(MapHandlerCode::Nothing)},
+    {BANK_AREA, BANK_AREA + 0xffff, ReadAccess(map_bank(1))},
     {0, RAM_SIZE - 1, ReadAccess(MapHandlerCode::Ram)},
     {MAP_END, 0, {}},
 };
 const WriteRange write_map[] = {
     {IO_PAGE, IO_PAGE + 0x1ff, WriteAccess(io_write), nullptr, nullptr},
     {NOTHING_PAGE, NOTHING_PAGE + 0x1ff, WriteAccess(MapHandlerCode::Nothing), nullptr, nullptr},
+    {BANK_AREA, BANK_AREA + 0xffff, WriteAccess(map_bank(1)), nullptr, nullptr},
     {0, RAM_SIZE - 1, WriteAccess(MapHandlerCode::Ram), nullptr, nullptr},
     {MAP_END, 0, {}, nullptr, nullptr},
 };
@@ -95,6 +97,7 @@ void M68kMachine::w32(uint32_t a, uint32_t v) {
     w16(a, v >> 16);
     w16(a + 2, v);
 }
+uint8_t *M68kMachine::host(uint32_t a) { return ram + (a & 0xffffff); }
 uint32_t M68kMachine::r8(uint32_t a) { return ram[(a & 0xffffff) ^ 1]; }
 uint32_t M68kMachine::r16(uint32_t a) { return r8(a) << 8 | r8(a + 1); }
 uint32_t M68kMachine::r32(uint32_t a) { return r16(a) << 16 | r16(a + 2); }

@@ -14,6 +14,7 @@ namespace m68k_test {
 
 constexpr uint32_t IO_PAGE = 0xe00000;       // read and write handlers
 constexpr uint32_t NOTHING_PAGE = 0xd00000;  // reads 0, ignores writes
+constexpr uint32_t BANK_AREA = 0xc00000;     // bank 1, 64 KB
 constexpr uint32_t PROGRAM = 0x1000;
 constexpr uint32_t STACK = 0x8000;
 // Exception vector v leads to VECTOR_TARGETS + 16 v, where a NOP waits.
@@ -46,6 +47,8 @@ protected:
     static uint32_t r16(uint32_t a);
     static uint32_t r32(uint32_t a);
     static void load(uint32_t at, std::initializer_list<uint16_t> words);
+    // The host memory behind a RAM address.
+    static uint8_t *host(uint32_t a);
 
     // Writes the reset vectors and resets the core through the framework.
     void boot(uint32_t pc = PROGRAM, uint32_t ssp = STACK);
