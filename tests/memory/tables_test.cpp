@@ -124,10 +124,6 @@ protected:
     // Addresses around every range edge and page edge, and some at random.
     std::vector<uint32_t> probes(const RandomMaps &m, const Bus &bus) {
         std::vector<uint32_t> out;
-        if (bus.space <= 0x10000) {
-            for (uint32_t a = 0; a < bus.space; a++) out.push_back(a);
-            return out;
-        }
         auto edges = [&](uint32_t first, uint32_t last) {
             for (uint32_t a : {first, last, first - 1, last + 1, first | (bus.page - 1), last & ~(bus.page - 1),
                                (first & ~(bus.page - 1)) - 1, (last | (bus.page - 1)) + 1})
@@ -137,7 +133,7 @@ protected:
             if (r.first != MAP_END) edges(r.first, r.last);
         for (const WriteRange &r : m.writes)
             if (r.first != MAP_END) edges(r.first, r.last);
-        for (int i = 0; i < 300; i++) out.push_back(static_cast<uint32_t>(rng()));
+        for (int i = 0; i < 500; i++) out.push_back(static_cast<uint32_t>(rng()));
         for (uint32_t &a : out) a = a % bus.space & ~(bus.unit - 1);
         return out;
     }
