@@ -15,7 +15,6 @@
 static constexpr size_t REPORT_SIZE = 4096;
 // File lines stop short of the end so that the closing verdict always fits.
 static constexpr size_t VERDICT_ROOM = 64;
-static constexpr uint32_t SOUND_ONLY = REGION_SOUND_ONLY;
 
 static char report[REPORT_SIZE];
 static size_t report_length;
@@ -31,22 +30,18 @@ static void log_text(const char *format, ...) {
     va_end(args);
 }
 
-// Appends to the report within `limit` bytes; a line that does not fit is dropped.
-static void append_report(size_t limit, const char *format, va_list args) {
-    char line[512];
-    int n = std::vsnprintf(line, sizeof line, format, args);
-    if (n <= 0) return;
-    size_t length = std::min(static_cast<size_t>(n), sizeof line - 1);
-    if (report_length + length >= limit) return;
-    std::memcpy(report + report_length, line, length + 1);
-    report_length += length;
-}
-
+// Appends a file's line to the report; a line that does not fit is dropped.
 static void report_line(const char *format, ...) {
+    char line[512];
     va_list args;
     va_start(args, format);
-    append_report(REPORT_SIZE - VERDICT_ROOM, format, args);
+    int n = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    if (n <= 0) return;
+    size_t length = std::min(static_cast<size_t>(n), sizeof line - 1);
+    if (report_length + length >= REPORT_SIZE - VERDICT_ROOM) return;
+    std::memcpy(report + report_length, line, length + 1);
+    report_length += length;
 }
 
 static void report_verdict(const char *text) {
@@ -230,7 +225,7 @@ int readroms() {
         if (slot >= MAX_REGIONS) return fatal(nullptr, "Error in RomModule definition: too many ROM_REGIONs\r");
         uint32_t size = entry->offset, kind = entry->crc;
         entry++;
-        if (machine_state.audio_rate == 0 && (kind & SOUND_ONLY)) {
+        if (machine_state.audio_rate == 0 && (kind & REGION_SOUND_ONLY)) {
             machine_state.region_kind[slot++] = kind;
             while (!is_header(*entry)) entry++;
             continue;

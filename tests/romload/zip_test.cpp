@@ -46,6 +46,7 @@ TEST_F(ZipReader, FindsMembersByNameOrCrcText) {
                                                {"sub/dir/big.bin", big, true},
                                                {"text.bin", text, true},
                                                {"empty.bin", {}},
+                                               {"empty.z", {}, true},
                                                {"dir/", {}}})
                                           .bytes);
     struct Row {
@@ -57,6 +58,7 @@ TEST_F(ZipReader, FindsMembersByNameOrCrcText) {
         {"352441C2", -1, {}},            {"dir", -1, {}},                 {"dir/ABC.ROM", -1, {}},
         {"missing", -1, {}},             {"abc.ro", -1, {}},              {"b.bin", 0, bytes_of("bee bee bee")},
         {"BIG.BIN", 0, big},             {"text.bin", 0, text},           {"empty.bin", 0, {}},
+        {"empty.z", 0, {}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.ask);
