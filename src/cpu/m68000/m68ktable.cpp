@@ -13,6 +13,16 @@ const M68kPatternGroup m68k_pattern_groups[] = {
     {"system control", m68k_patterns_system},
     {"move", m68k_patterns_move},
     {"add and subtract", m68k_patterns_addsub},
+    {"decimal", m68k_patterns_bcd},
+    {"multiple moves", m68k_patterns_movem},
+    {"address and frame", m68k_patterns_address},
+    {"extended arithmetic", m68k_patterns_extend},
+    {"compare and test", m68k_patterns_compare},
+    {"multiply and divide", m68k_patterns_muldiv},
+    {"logical", m68k_patterns_logic},
+    {"shift and rotate", m68k_patterns_shift},
+    {"bit operations", m68k_patterns_bits},
+    {"later family", m68k_patterns_later},
 };
 const int m68k_pattern_group_count = sizeof m68k_pattern_groups / sizeof m68k_pattern_groups[0];
 

@@ -63,3 +63,13 @@ extern const OpcodePattern *const m68k_patterns_branch;   // ops_branch.cpp
 extern const OpcodePattern *const m68k_patterns_system;   // ops_system.cpp
 extern const OpcodePattern *const m68k_patterns_move;     // ops_move.cpp
 extern const OpcodePattern *const m68k_patterns_addsub;   // ops_addsub.cpp
+extern const OpcodePattern *const m68k_patterns_bcd;      // ops_bcd.cpp
+extern const OpcodePattern *const m68k_patterns_movem;    // ops_movem.cpp
+extern const OpcodePattern *const m68k_patterns_address;  // ops_address.cpp
+extern const OpcodePattern *const m68k_patterns_extend;   // ops_extend.cpp
+extern const OpcodePattern *const m68k_patterns_compare;  // ops_compare.cpp
+extern const OpcodePattern *const m68k_patterns_muldiv;   // ops_muldiv.cpp
+extern const OpcodePattern *const m68k_patterns_logic;    // ops_logic.cpp
+extern const OpcodePattern *const m68k_patterns_shift;    // ops_shift.cpp
+extern const OpcodePattern *const m68k_patterns_bits;     // ops_bits.cpp
+extern const OpcodePattern *const m68k_patterns_later;    // ops_later.cpp
