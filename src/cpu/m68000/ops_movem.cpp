@@ -17,6 +17,18 @@ static uint32_t *const reversed_order[16] = {
     &m68k.data_regs[3],    &m68k.data_regs[2],    &m68k.data_regs[1],    &m68k.data_regs[0],
 };
 
+// Word transfers take the bus's inline path (memory and banks here, the
+// rest through the bus functions, with the same results); longs call the
+// bus functions.
+template <int Sz> inline uint32_t transfer_read(uint32_t a) {
+    if constexpr (Sz == 2) return sign_extend16(static_cast<uint32_t>(read_word_bus24_inline(a)));
+    else return mem_read<4>(a);
+}
+template <int Sz> inline void transfer_write(uint32_t a, uint32_t v) {
+    if constexpr (Sz == 2) write_word_bus24_inline(a, v & 0xffff);
+    else mem_write<4>(a, v);
+}
+
 constexpr int movem_base_cycles(EaMode m, bool to_registers) {
     if (m == PD) return 8;
     if (m == PI) return 12;
@@ -32,7 +44,7 @@ template <int Sz, EaMode M> static void op_movem_to_memory() {
         for (int bit = 0; bit < 16; bit++) {
             if (!(mask >> bit & 1)) continue;
             a -= Sz;
-            mem_write<Sz>(a, *reversed_order[bit]);
+            transfer_write<Sz>(a, *reversed_order[bit]);
             n++;
         }
         areg<0>() = a;
@@ -40,7 +52,7 @@ template <int Sz, EaMode M> static void op_movem_to_memory() {
         uint32_t a = ea_address<M, Sz, 0>();
         for (int bit = 0; bit < 16; bit++) {
             if (!(mask >> bit & 1)) continue;
-            mem_write<Sz>(a, *forward_order[bit]);
+            transfer_write<Sz>(a, *forward_order[bit]);
             a += Sz;
             n++;
         }
@@ -50,11 +62,13 @@ template <int Sz, EaMode M> static void op_movem_to_memory() {
 
 template <int Sz, EaMode M> static void op_movem_to_registers() {
     const uint32_t mask = m68k_fetch_imm16();
-    uint32_t a = M == PI ? areg<0>() : ea_address<M, Sz, 0>();
+    uint32_t a;
+    if constexpr (M == PI) a = areg<0>();
+    else a = ea_address<M, Sz, 0>();
     int n = 0;
     for (int bit = 0; bit < 16; bit++) {
         if (!(mask >> bit & 1)) continue;
-        *forward_order[bit] = sign_extend<Sz>(mem_read<Sz>(a));
+        *forward_order[bit] = transfer_read<Sz>(a);
         a += Sz;
         n++;
     }
