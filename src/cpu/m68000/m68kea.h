@@ -106,18 +106,19 @@ inline void m68k_jump(uint32_t target) {
     m68k_check_opcode_base(target);
 }
 
-// Bus access by operand size, the address cut to 24 bits.
+// Bus access by operand size, the address cut to 24 bits. The bus's inline
+// paths serve memory and banks in place and hand the rest to its functions.
 template <int Sz> inline uint32_t mem_read(uint32_t a) {
     a &= M68K_ADDRESS_MASK;
-    if constexpr (Sz == 1) return static_cast<uint32_t>(read_byte_bus24(a)) & 0xff;
-    else if constexpr (Sz == 2) return static_cast<uint32_t>(read_word_bus24(a)) & 0xffff;
-    else return read_long_bus24(a);
+    if constexpr (Sz == 1) return static_cast<uint32_t>(read_byte_bus24_inline(a)) & 0xff;
+    else if constexpr (Sz == 2) return static_cast<uint32_t>(read_word_bus24_inline(a)) & 0xffff;
+    else return read_long_bus24_inline(a);
 }
 template <int Sz> inline void mem_write(uint32_t a, uint32_t v) {
     a &= M68K_ADDRESS_MASK;
-    if constexpr (Sz == 1) write_byte_bus24(a, v & 0xff);
-    else if constexpr (Sz == 2) write_word_bus24(a, v & 0xffff);
-    else write_long_bus24(a, v);
+    if constexpr (Sz == 1) write_byte_bus24_inline(a, v & 0xff);
+    else if constexpr (Sz == 2) write_word_bus24_inline(a, v & 0xffff);
+    else write_long_bus24_inline(a, v);
 }
 
 inline void m68k_push32(uint32_t v) {
