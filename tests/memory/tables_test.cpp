@@ -280,6 +280,20 @@ TEST_F(Tables, AttachingTheSameHandlerAtTheSameStartReusesItsNumber) {
     EXPECT_EQ(read_word_bus24(0x001000), 0xa000);
     EXPECT_EQ(read_word_bus24(0x002000), 0xa000);
     EXPECT_EQ(read_word_bus24(0x002002), 0);  // region memory beside it
+
+    // The write side likewise, and a code takes no number.
+    static uint32_t last_write;
+    WriteHandler record = [](uint32_t offset, uint32_t data) { last_write = offset << 16 | data; };
+    before = active_memory.next_write_handler;
+    attach_write_range(0, 0x003000, 0x003003, record);
+    attach_write_range(0, 0x003000, 0x003003, record);
+    attach_write_range(0, 0x004000, 0x004001, MapHandlerCode::Ram);
+    EXPECT_EQ(active_memory.next_write_handler, before + 1);
+    load_cpu_memory_context(0);
+    write_word_bus24(0x003002, 0x1234);
+    EXPECT_EQ(last_write, 0x21234u);
+    write_word_bus24(0x004000, 0x5678);
+    EXPECT_EQ(read_word_bus24(0x004000), 0x5678);
 }
 
 TEST_F(Tables, AttachReturnsTheBackingMemoryAndLeavesBanksWhereTheyAre) {
