@@ -8,6 +8,9 @@
 M68kHandler m68k_jump_table[65536];
 bool m68k_jump_table_built;
 
+// One entry per ops_<group>.cpp. A new group builds its PatternList from the
+// templates of m68kea.h, publishes it as m68k_patterns_<group> (declared in
+// m68kzolt.h) and is listed here; unlisted opcodes stay ILLEGAL.
 const M68kPatternGroup m68k_pattern_groups[] = {
     {"program control", m68k_patterns_branch},
     {"system control", m68k_patterns_system},
