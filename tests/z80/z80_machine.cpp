@@ -140,7 +140,7 @@ void Z80Machine::apply_live(const std::string &state) {
 }
 
 std::string Z80Machine::differences(const Snapshot &want_in, const Snapshot &got_in) {
-    Snapshot want = want_in, got = got_in;
+    Snapshot &want = const_cast<Snapshot &>(want_in), &got = const_cast<Snapshot &>(got_in);  // fields() only reads here
     std::ostringstream out;
     std::vector<Field> w = fields(want), g = fields(got);
     for (size_t i = 0; i < w.size(); i++) {
@@ -156,14 +156,15 @@ std::string Z80Machine::differences(const Snapshot &want_in, const Snapshot &got
     }
     if (want.c.owed_cycles != got.c.owed_cycles) out << "owed " << got.c.owed_cycles << "; ";
     if (want.c.nmi_line != got.c.nmi_line || want.c.irq_line != got.c.irq_line) out << "lines; ";
-    for (uint32_t a = 0; a < 0x10000; a++)
-        if (want.ram[a] != got.ram[a])
+    if (std::memcmp(want.ram.data(), got.ram.data(), 0x10000) != 0)
+        for (uint32_t a = 0; a < 0x10000; a++)
+            if (want.ram[a] != got.ram[a])
             out << "(" << std::hex << a << ") " << int(got.ram[a]) << " want " << int(want.ram[a]) << "; ";
     return out.str();
 }
 
 void Z80Machine::check_instruction(uint32_t at, const std::string &code, const std::string &before,
-                                   const std::string &after, int cycles, int r_steps) {
+                                   const std::string &after, int cycles, int r_steps, int budget) {
     std::vector<uint8_t> bytes = hex_bytes(code);
     load(at, bytes);
     z80_context.pc = at;
@@ -173,7 +174,19 @@ void Z80Machine::check_instruction(uint32_t at, const std::string &code, const s
     want.c.r = static_cast<uint8_t>(want.c.r + r_steps);
     want.c.prev_pc = static_cast<int32_t>(at);
     apply(want, after);
-    int ran = z80_run_cycles(1);
+    int ran;
+    if (budget > 0) {
+        ran = z80_run_cycles(budget);
+    } else {
+        z80_context.prev_pc = static_cast<int32_t>(z80_context.pc);
+        z80_context.r++;
+        uint8_t op = ram[z80_context.pc];
+        z80_context.pc = (z80_context.pc + 1) & 0xffff;
+        z80_cycles_left = 100000 - z80_cycles_op[op];
+        z80_ops_base[op]();
+        ran = 100000 - z80_cycles_left;
+    }
     EXPECT_EQ(ran, cycles) << "cycles";
-    EXPECT_EQ(differences(want, take()), "");
+    Snapshot got = take();
+    EXPECT_EQ(differences(want, got), "");
 }

@@ -53,8 +53,10 @@ protected:
     // Loads code at `at`, applies `before`, runs one instruction and checks that
     // exactly the changes of `after` happened (PC defaults to past the code, R to
     // `r_steps` more) and that it took `cycles`.
+    // `budget` 0 performs one step of the loop by hand with a large counter, so that a
+    // repeating instruction runs to its end.
     static void check_instruction(uint32_t at, const std::string &code, const std::string &before,
-                                  const std::string &after, int cycles, int r_steps);
+                                  const std::string &after, int cycles, int r_steps, int budget = 1);
 };
 
 // Hex bytes of an instruction: "DD 21 34 12".
