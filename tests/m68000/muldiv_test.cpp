@@ -28,6 +28,8 @@ TEST_F(MulDiv, ResultsFlagsAndTimes) {
         {"DIVS #-1 of most negative", {0x81fc, 0xffff}, 0x80000000, 0, C, 0x80000000, V, 162},
         {"DIVS #1 of -32768", {0x81fc, 0x0001}, 0xffff8000, 0, 0, 0x00008000, N, 162},
         {"DIVS #1 of 32768", {0x81fc, 0x0001}, 0x00008000, 0, Z, 0x00008000, Z | V, 162},
+        {"DIVS #-1 of 32768", {0x81fc, 0xffff}, 0x00008000, 0, 0, 0x00008000, N, 162},
+        {"DIVS #-1 of 32769 overflows", {0x81fc, 0xffff}, 0x00008001, 0, 0, 0x00008001, V, 162},
         {"DIVS #-2 of 7", {0x81fc, 0xfffe}, 7, 0, 0, 0x0001fffd, N, 162},
         {"DIVS D1 of most negative by 2", {0x81c1}, 0x80000000, 2, 0, 0x80000000, V, 158},
     };
