@@ -301,8 +301,22 @@ TEST_F(Z80Loop, ContextCopiesCarryTheCallbackAndTheChain) {
     EXPECT_EQ(z80_context.pc, 0x1234u);
     EXPECT_EQ(z80_context.irq_ack, &Z80Machine::acknowledge);
     EXPECT_EQ(z80_context.daisy_state[2], 3);
-    z80_copy_state_in(nullptr);  // only refreshes the opcode base
+    // Copying in refreshes the opcode base: a PC on a page of another handler retargets.
+    static int hook_calls;
+    hook_calls = 0;
+    current_opcode_page_hook = [](uint32_t pc) {
+        hook_calls++;
+        return static_cast<int>(pc);
+    };
+    active_memory.read_fn[33] = [](uint32_t) { return 0; };
+    read_table[0x123] = 33;
+    z80_copy_state_in(nullptr);
     EXPECT_EQ(z80_context.pc, 0x1234u);
+    EXPECT_EQ(hook_calls, 1);
+    EXPECT_EQ(active_memory.opcode_handler, 33);
+    z80_copy_state_in(block.data());  // the same page again: nothing to do
+    EXPECT_EQ(hook_calls, 1);
+    current_opcode_page_hook = nullptr;
 }
 
 TEST_F(Z80Loop, TheRowNamesTheCoreOperations) {
