@@ -135,6 +135,22 @@ TEST_F(Z80Irq, NmiTakesItsEdgeWhateverIff1) {
     EXPECT_EQ(z80_context.owed_cycles, 22);
 }
 
+TEST_F(Z80Irq, EntriesFromABankedAreaRetargetTheOpcodeBase) {
+    static int hook_calls;
+    hook_calls = 0;
+    current_opcode_page_hook = [](uint32_t pc) {
+        hook_calls++;
+        return static_cast<int>(pc);
+    };
+    for (int page = 0x800; page < 0xc00; page++) read_table[page] = 1;  // 8000-BFFF: bank 1
+    active_memory.opcode_handler = 1;
+    z80_context.pc = 0x8123;
+    z80_nmi_input(1);
+    EXPECT_EQ(hook_calls, 1);
+    EXPECT_EQ(active_memory.opcode_handler, 0);  // 0x0066 is region memory again
+    current_opcode_page_hook = nullptr;
+}
+
 TEST_F(Z80Irq, RetnRestoresIff1AndTakesAPendingInterrupt) {
     load(0x66, {0xed, 0x45});
     load(0x8ffe, {0x00, 0x20});  // return address 0x2000
