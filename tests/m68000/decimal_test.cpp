@@ -7,15 +7,21 @@ namespace {
 
 class Decimal : public Ops {
 protected:
+    using Ops::run;
     // Runs the one-word instruction at PROGRAM with the low bytes of D0 and
     // D1 and the given CCR; returns the cycles.
+    // Boots once; later calls only rewrite the opcode and return PC to it.
     int run(uint16_t opcode, uint32_t d0, uint32_t d1, uint32_t flags) {
-        start({opcode});
+        if (!booted) start({opcode});
+        booted = true;
+        w16(PROGRAM, opcode);
+        m68k_store_pc(PROGRAM);
         d(0) = 0x12345600 | d0;
         d(1) = 0xabcdef00 | d1;
         m68k_set_ccr(flags);
         return step();
     }
+    bool booted = false;
 };
 
 uint32_t bcd(int v) { return static_cast<uint32_t>(v / 10 * 16 + v % 10); }
@@ -122,6 +128,36 @@ TEST_F(Decimal, MemoryFormsStepBothRegistersAndA7ByTwo) {
     EXPECT_EQ(step(), 12);
     EXPECT_EQ(a(7), 0x2002u);
     EXPECT_EQ(r8(0x2000), 0x99u);
+}
+
+TEST_F(Decimal, NbcdInEveryMemoryMode) {
+    struct Row {
+        const char *name;
+        std::vector<uint16_t> program;
+        uint32_t a0_out;
+        int cycles;
+    } rows[] = {
+        {"(A0)", {0x4810}, 0x2000, 12},           {"(A0)+", {0x4818}, 0x2001, 12},
+        {"-(A0)", {0x4820}, 0x1fff, 14},          {"(d16,A0)", {0x4828, 0x0000}, 0x2000, 16},
+        {"(d8,A0,D0.W)", {0x4830, 0x0000}, 0x2000, 18}, {"(xxx).W", {0x4838, 0x2000}, 0x2000, 16},
+        {"(xxx).L", {0x4839, 0x0000, 0x2000}, 0x2000, 20},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        run(r.program);
+        a(0) = 0x2000;
+        d(0) = 0;
+        w8(0x2000, 0x01);
+        w8(0x1fff, 0x01);
+        m68k_set_ccr(0);
+        EXPECT_EQ(step(), r.cycles);
+        EXPECT_EQ(a(0), r.a0_out);
+        EXPECT_EQ(r8(r.a0_out == 0x1fff ? 0x1fff : 0x2000), 0x99u);
+        EXPECT_EQ(ccr(), X | C);
+    }
+    run({0x4827});  // NBCD -(A7) steps A7 by 2
+    EXPECT_EQ(step(), 14);
+    EXPECT_EQ(a(7), STACK - 2);
 }
 
 TEST_F(Decimal, NbcdOfZeroWithXClearWritesNothing) {
