@@ -149,11 +149,17 @@ static void xy_op() {
     }
 }
 
+// One fallback serves every byte without an index form of both tables;
 // LD IXH,IXH and LD IXL,IXL change nothing.
+static void xy_fallback() { xy_op<false, 0x00>(); }
+template <int OP, bool IY>
+constexpr Z80Handler xy_entry = OP == 0x64 || OP == 0x6d          ? empty_routine
+                                : xy_kind(OP) == XY_FALLBACK ? xy_fallback
+                                                             : xy_op<IY, OP>;
 template <int OP>
-constexpr Z80Handler dd_entry = OP == 0x64 || OP == 0x6d ? empty_routine : xy_op<false, OP>;
+constexpr Z80Handler dd_entry = xy_entry<OP, false>;
 template <int OP>
-constexpr Z80Handler fd_entry = OP == 0x64 || OP == 0x6d ? empty_routine : xy_op<true, OP>;
+constexpr Z80Handler fd_entry = xy_entry<OP, true>;
 
 const Z80Handler z80_ops_dd[256] = {Z80_TABLE(dd_entry)};
 const Z80Handler z80_ops_fd[256] = {Z80_TABLE(fd_entry)};
