@@ -44,7 +44,7 @@ test-fuzz: build-san
 test: test-fast test-san test-fuzz
 
 run: build
-	@bash tools/run.sh $(BUILD)
+	@GAME="$(GAME)" bash tools/run.sh $(BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
