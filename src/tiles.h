@@ -46,5 +46,21 @@ struct TileSet {
     int tile_pitch;
 };
 
+// Decodes every tile of the layout (fractions already resolved) in the orientation of
+// machine_state.screen_rotation; null when memory runs out or the layout is out of limits.
 TileSet *decode_tile_set(const uint8_t *data, const TileLayout *layout);
+// Decodes one tile and its pen mask into a set made for the layout.
+void decode_tile(TileSet *set, int tile, const uint8_t *data, const TileLayout *layout);
 void release_tile_set(TileSet *set);
+
+// Transparency modes of draw_tile_from_set.
+enum : int {
+    TRANSPARENCY_NONE = 0,
+    TRANSPARENCY_PEN0 = 1,  // decoded value 0 leaves the destination unchanged
+};
+
+// Coordinates are in the machine's orientation; machine_state.screen_rotation is applied.
+void draw_tile_from_set(ScreenBitmap *bitmap, const TileSet *set, unsigned code, unsigned colour, int flip_x,
+                        int flip_y, int x, int y, const ClipRect *clip, int mode);
+void paint_bitmap_area(ScreenBitmap *bitmap, uint16_t pen, const ClipRect *clip);
+void copy_bitmap(ScreenBitmap *destination, const ScreenBitmap *source, int x, int y);

@@ -12,9 +12,7 @@
 #include "support/doubles.h"
 #include "uifont.h"
 
-extern TileLayout last_decoded_layout;
 extern UiFontLayout last_font_layout;
-extern int live_tile_sets;
 
 namespace {
 
@@ -127,13 +125,13 @@ TEST_F(Lifecycle, RunsEveryStepInOrder) {
     EXPECT_EQ(play_game_by_index(0), 0);
     std::vector<std::string> expected = {
         "platform_start", "build_input_bindings", "build_input_bindings", "game_file_open 1 r",
-        "game_file_open 1 r", "load_input_settings", "game_init", "start_palette", "screen_setup",
-        "decode_ui_font", "init_palette", "start_video", "open_audio_chain", "show_start_notices",
+        "game_file_open 1 r", "load_input_settings", "game_init", "screen_setup",
+        "decode_ui_font", "prepare_pens", "start_video", "open_audio_chain", "show_start_notices",
         "build_main_menu", "build_slider_list", "game_file_open 3 r", "backup load", "game_file_close",
         // the run loop: one frame, then the double's user interface quits
         "read_score_table", "arm_score_guards", "reset_sound_chips", "recompute_port_values", "step_audio_chain",
         "run_frame_ui", "recompute_port_values", "end_vblank_inputs", "release_score_table", "game_file_open 3 w", "backup save", "game_file_close", "save_input_settings",
-        "close_audio_chain", "stop_video", "release_tile_set", "release_pens", "release_bitmap", "release_palette",
+        "close_audio_chain", "stop_video", "release_pens", "release_bitmap",
     };
     EXPECT_EQ(double_calls, expected);
     // The memory tables are built before the game is set up and released after video stops.
@@ -147,6 +145,7 @@ TEST_F(Lifecycle, RunsEveryStepInOrder) {
     EXPECT_EQ(machine_events, (std::vector<std::string>{"load file", "save file"}));
     EXPECT_EQ(machine_state.screen, nullptr);
     EXPECT_EQ(machine_state.ui_font, nullptr);
+    EXPECT_EQ(machine_state.colour_lookup, nullptr);
     EXPECT_EQ(machine_state.input_fields, nullptr);
     EXPECT_EQ(machine_state.pixel_depth, 16);
 }
@@ -167,10 +166,11 @@ TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
         {"memory tables", [] { setup.cpus[0].read_ranges = invalid_map; },
          rom_end_line + "memory: CPU 0 read range 00000000-00000fff has the invalid code -5\n"
          "Unable to initialize machine emulation\n", false, false, false},
-        {"palette start", [] { doubles.palette_start_fails = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
+        // More colours than 16-bit pens can name.
+        {"palette start", [] { setup.colour_count = 70000; }, rom_end_line + "Unable to initialize display\n", false, false, false},
         {"screen", [] { doubles.screen_fails = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
         {"font", [] { doubles.font_fails = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
-        {"palette init", [] { doubles.palette_init_fails = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
+        {"palette init", [] { doubles.pens_fail = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
         {"video", [] { video_result = 1; }, rom_end_line + "Unable to start video emulation\n", false, false, false},
         {"audio", [] { doubles.audio_result = 1; }, rom_end_line + "Unable to start audio emulation\n", true, false, false},
     };
@@ -190,7 +190,8 @@ TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
         EXPECT_EQ(machine_state.screen, nullptr);
         EXPECT_EQ(machine_state.input_fields, nullptr);
         EXPECT_EQ(machine_state.input_defaults, nullptr);
-        EXPECT_EQ(live_tile_sets, 0);
+        EXPECT_EQ(machine_state.ui_font, nullptr);
+        EXPECT_EQ(machine_state.colour_lookup, nullptr);
         EXPECT_EQ(gx_state.input_closes, 1);
         TearDown();
     }
@@ -232,8 +233,8 @@ TEST_F(Lifecycle, DecliningANoticeSkipsTheRunButStopsEverything) {
         EXPECT_EQ(call_count("show_legal_notice"), r.legal_shown ? 1 : 0);
         EXPECT_EQ(calls_among({"run_frame_ui", "backup load", "backup save", "save_input_settings"}),
                   std::vector<std::string>{});
-        EXPECT_EQ(calls_among({"close_audio_chain", "stop_video", "release_palette"}),
-                  (std::vector<std::string>{"close_audio_chain", "stop_video", "release_palette"}));
+        EXPECT_EQ(calls_among({"close_audio_chain", "stop_video", "release_pens"}),
+                  (std::vector<std::string>{"close_audio_chain", "stop_video", "release_pens"}));
         EXPECT_TRUE(tables_at_video_stop);
         EXPECT_FALSE(tables_built());
         TearDown();
@@ -337,6 +338,8 @@ TEST_F(Lifecycle, TileLayoutFractionsResolveAgainstTheRegion) {
     layout.tile_stride_bits = 64;
     static const TileDecodeEntry list[] = {{0x89, 0, &layout, 16, 4}, {TILE_LIST_END, 0, nullptr, 0, 0}};
     static uint8_t region[1024];
+    region[0] = 0x80;                 // plane 1 at bit 0
+    region[(1024 * 8 / 4 + 4) / 8] = 0x08;  // plane 0 at a quarter of the region plus 4 bits
     setup.tile_decode_list = list;
     machine_state.game = &game;
     machine_state.setup = &setup;
@@ -344,10 +347,13 @@ TEST_F(Lifecycle, TileLayoutFractionsResolveAgainstTheRegion) {
     machine_state.region_size[3] = sizeof region;
     machine_state.region_kind[3] = 0x89;
     ASSERT_EQ(open_display(), 0);
-    EXPECT_EQ(last_decoded_layout.tile_count, 1024u * 8 / 64 / 2);
-    EXPECT_EQ(last_decoded_layout.plane_bit[0], 1024u * 8 / 4 + 4);
-    EXPECT_EQ(last_decoded_layout.plane_bit[1], 0u);
-    EXPECT_NE(machine_state.tile_sets[0], nullptr);
+    ASSERT_NE(machine_state.tile_sets[0], nullptr);
+    const TileSet &set = *machine_state.tile_sets[0];
+    EXPECT_EQ(set.tile_count, 1024 * 8 / 64 / 2);
+    EXPECT_EQ(set.pixels[0], 3);  // both resolved plane offsets land on pixel (0, 0)
+    EXPECT_EQ(set.pixels[1], 0);
+    EXPECT_EQ(set.colour_lookup, machine_state.colour_lookup + 16);
+    EXPECT_EQ(set.colour_code_count, 4);
     close_display();
     // A layout reaching past its region ends the set-up.
     layout.tile_count = 200;

@@ -1,16 +1,15 @@
 // The framework's services that are not written yet.
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 #include "hiscore.h"
 #include "inputcfg.h"
 #include "inptport.h"
-#include "palette.h"
 #include "snapshot.h"
 #include "sound.h"
 #include "support/doubles.h"
-#include "tiles.h"
 #include "ui.h"
-#include "uifont.h"
 
 struct InputFieldBinding {
     int unused;
@@ -29,42 +28,6 @@ int load_input_settings() {
     return doubles.input_settings_result;
 }
 void save_input_settings() { note_call("save_input_settings"); }
-
-int start_palette() {
-    note_call("start_palette");
-    return doubles.palette_start_fails ? 1 : 0;
-}
-int init_palette() {
-    note_call("init_palette");
-    return doubles.palette_init_fails ? 1 : 0;
-}
-void release_palette() { note_call("release_palette"); }
-
-TileLayout last_decoded_layout;
-
-int live_tile_sets;
-static TileSet *new_tile_set() {
-    live_tile_sets++;
-    return static_cast<TileSet *>(std::calloc(1, sizeof(TileSet)));
-}
-
-TileSet *decode_tile_set(const uint8_t *, const TileLayout *layout) {
-    note_call("decode_tile_set");
-    last_decoded_layout = *layout;
-    return doubles.tiles_fail ? nullptr : new_tile_set();
-}
-void release_tile_set(TileSet *set) {
-    note_call("release_tile_set");
-    live_tile_sets--;
-    std::free(set);
-}
-
-UiFontLayout last_font_layout;
-TileSet *decode_ui_font(UiFontLayout layout) {
-    note_call("decode_ui_font");
-    last_font_layout = layout;
-    return doubles.font_fails ? nullptr : new_tile_set();
-}
 
 int open_audio_chain() {
     note_call("open_audio_chain");
@@ -91,6 +54,14 @@ void build_slider_list() { note_call("build_slider_list"); }
 int run_frame_ui() {
     note_call("run_frame_ui");
     return doubles.frame_ui ? doubles.frame_ui() : 1;
+}
+void show_popup_message(const char *format, ...) {
+    char text[81];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    doubles.popup_text = text;
 }
 
 static bool score_list, scores_loaded;

@@ -2,7 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver.h"
 #include "osdepend.h"
+#include "tiles.h"
 #include "support/doubles.h"
 
 DisplayPaletteCache display_palette;
@@ -19,6 +21,12 @@ int output_master_volume = 256;
 int frameskip_level;
 int frameskip_position;
 const int frameskip_table[12][12] = {};
+
+static void release_pens_buffers() {
+    std::free(display_palette.pen_rgb);
+    std::free(display_palette.pen_dirty);
+    display_palette = DisplayPaletteCache{};
+}
 
 int platform_start() {
     note_call("platform_start");
@@ -37,8 +45,34 @@ ScreenBitmap *screen_setup(int width, int height, int depth, uint32_t) {
 }
 ScreenBitmap *make_padded_bitmap(int width, int height, int depth) { return screen_setup(width, height, depth, 0); }
 void wipe_bitmap(ScreenBitmap *) {}
-int prepare_pens(int, const uint8_t *, uint16_t *, int) { return 0; }
-void release_pens() { note_call("release_pens"); }
+// As the display's pen set-up: pen 0 black and pen 1 white for the user interface,
+// palette entry i on pen count + 1 - i.
+int prepare_pens(int count, const uint8_t *palette_rgb, uint16_t *pens, int dynamic) {
+    note_call("prepare_pens");
+    if (doubles.pens_fail) return 1;
+    release_pens_buffers();
+    DisplayPaletteCache &c = display_palette;
+    c.pen_count = count + 2;
+    c.pen_rgb = static_cast<uint8_t *>(std::calloc(size_t(c.pen_count), 3));
+    c.pen_dirty = static_cast<uint32_t *>(std::calloc(size_t(c.pen_count), sizeof(uint32_t)));
+    for (int p = 0; p < c.pen_count; p++) c.pen_dirty[p] = 1;
+    c.palette_dirty = 1;
+    c.dynamic_palette = dynamic;
+    std::memset(c.pen_rgb + 3, 0xff, 3);
+    for (int i = 0; i < count; i++) {
+        pens[i] = static_cast<uint16_t>(count + 1 - i);
+        std::memcpy(c.pen_rgb + pens[i] * 3, palette_rgb + i * 3, 3);
+    }
+    if (machine_state.ui_font && machine_state.ui_font->colour_lookup) {
+        static const uint16_t font_pens[4] = {0, 1, 1, 0};
+        std::memcpy(machine_state.ui_font->colour_lookup, font_pens, sizeof font_pens);
+    }
+    return 0;
+}
+void release_pens() {
+    note_call("release_pens");
+    release_pens_buffers();
+}
 void release_bitmap(ScreenBitmap *bitmap) {
     note_call("release_bitmap");
     std::free(bitmap);

@@ -7,18 +7,17 @@ struct DoubleControls {
     // framework services
     bool bindings_fail = false;
     int input_settings_result = 1;
-    bool palette_start_fails = false;
-    bool palette_init_fails = false;
-    bool font_fails = false;
-    bool tiles_fail = false;
+    bool font_fails = false;           // the lifecycle tests' font double fails
     int audio_result = 0;
     int legal_notice_result = 0;
     int start_notices_result = 0;
     int (*frame_ui)() = nullptr;       // gives run_frame_ui's result; null: 1 (quit at the first frame)
     bool score_table_present = false;  // read_score_table finds score areas for the game
     bool score_guards_ready = true;
+    std::string popup_text;            // the last popup message
     // platform services
     bool screen_fails = false;
+    bool pens_fail = false;            // prepare_pens runs out of memory
     bool nvram_exists = false;
     bool nvram_create_fails = false;
     int platform_display_mode = 2;
