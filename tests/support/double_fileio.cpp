@@ -1,7 +1,10 @@
 // The file access, the log stream and the program folder, for tests that run the
 // framework without touching the disk.
+#include <zlib.h>
+
 #include <cstdlib>
 
+#include "handheld/files.h"
 #include "osdepend.h"
 #include "support/doubles.h"
 
@@ -9,8 +12,17 @@ FILE *log_file;
 char program_directory[MAX_PROGRAM_PATH] = "./";
 
 // NVRAM files exist only as far as the test says; no other file exists.
-GameFile *game_file_open(const char *, const char *, int kind, int write) {
+GameFile *game_file_open(const char *, const char *name, int kind, int write) {
     note_call(std::string("game_file_open ") + std::to_string(kind) + (write ? " w" : " r"));
+    if (kind == FILE_SNAPSHOT && write && name) {
+        // Snapshots are real files in the program folder's "screenshots" folder.
+        std::string path = std::string(program_directory) + "screenshots\\" + name + ".png";
+        FILE *stream = handheld_fopen(path.c_str(), "wb");
+        if (!stream) return nullptr;
+        GameFile *f = static_cast<GameFile *>(std::calloc(1, sizeof(GameFile)));
+        f->file = stream;
+        return f;
+    }
     if (kind != FILE_NVRAM) return nullptr;
     if (write ? doubles.nvram_create_fails : !doubles.nvram_exists) return nullptr;
     return static_cast<GameFile *>(std::calloc(1, sizeof(GameFile)));
@@ -19,6 +31,13 @@ uint32_t game_file_read(GameFile *, void *, uint32_t) { return 0; }
 uint32_t game_file_read_strided(GameFile *, void *, uint32_t, uint32_t) { return 0; }
 void game_file_close(GameFile *file) {
     note_call("game_file_close");
+    if (file && file->file) std::fclose(file->file);
     std::free(file);
 }
 
+
+// The same CRC-32 as the platform's (zlib's polynomial, inversion and continuation).
+uint32_t crc32_block(uint32_t crc, const void *data, uint32_t length) {
+    if (!data) return 0;
+    return static_cast<uint32_t>(::crc32(crc, static_cast<const Bytef *>(data), length));
+}

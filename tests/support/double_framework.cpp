@@ -6,7 +6,6 @@
 #include "hiscore.h"
 #include "inputcfg.h"
 #include "inptport.h"
-#include "snapshot.h"
 #include "sound.h"
 #include "support/doubles.h"
 #include "ui.h"
@@ -85,6 +84,3 @@ void release_score_table() {
     note_call("release_score_table");
     score_list = scores_loaded = false;
 }
-
-int snapshot_name_counter;
-void save_snapshot() {}

@@ -41,6 +41,12 @@ ScreenBitmap *screen_setup(int width, int height, int depth, uint32_t) {
     b->width = width;
     b->height = height;
     b->depth = depth;
+    // 16 pixels of margin on every side, rows reached through the table.
+    const size_t pitch = size_t(width) + 32, rows = size_t(height) + 32;
+    b->storage = std::calloc(pitch * rows, sizeof(uint16_t));
+    void **table = static_cast<void **>(std::calloc(rows, sizeof(void *)));
+    for (size_t r = 0; r < rows; r++) table[r] = static_cast<uint16_t *>(b->storage) + r * pitch + 16;
+    b->rows = table + 16;
     return b;
 }
 ScreenBitmap *make_padded_bitmap(int width, int height, int depth) { return screen_setup(width, height, depth, 0); }
@@ -75,6 +81,9 @@ void release_pens() {
 }
 void release_bitmap(ScreenBitmap *bitmap) {
     note_call("release_bitmap");
+    if (!bitmap) return;
+    std::free(bitmap->storage);
+    if (bitmap->rows) std::free(bitmap->rows - 16);
     std::free(bitmap);
 }
 
