@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "handheld/backend.h"
+#include "handheld/framebuffer.h"
 
 HandheldScreen handheld_screen;
 
@@ -41,7 +42,7 @@ void handheld_start() {
     handheld_screen.width = w;
     handheld_screen.height = h;
     handheld_screen.pitch = w;
-    handheld_screen.pixels = static_cast<uint16_t *>(std::calloc(static_cast<size_t>(w) * h, sizeof(uint16_t)));
+    handheld_screen.pixels = handheld_map_screen(w, h);
     handheld_screen.changed = 1;
     const char *headless = std::getenv("HANDHELD_HEADLESS");
     bool want_window = !(headless && std::strcmp(headless, "0") != 0 && *headless) &&
@@ -59,7 +60,7 @@ void handheld_shutdown() {
     if (!backend) return;
     backend->close();
     backend = nullptr;
-    std::free(handheld_screen.pixels);
+    handheld_unmap_screen();
     handheld_screen = HandheldScreen{};
 }
 
@@ -86,7 +87,7 @@ int handheld_message_box(const char *text, const char *caption, UINT type) {
 
 bool handheld_next_event(DeviceEvent *event) {
     handheld_start();
-    if (handheld_screen.changed) handheld_present();
+    if (handheld_screen.changed || handheld_screen.live) handheld_present();
     return backend->next_event(event);
 }
 

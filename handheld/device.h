@@ -13,6 +13,7 @@ struct HandheldScreen {
     int pitch;          // pixels from one row to the next
     uint16_t *pixels;
     int changed;        // set by drawing, cleared when shown
+    int live;           // written directly (raw frame buffer): shown at every event poll
 };
 extern HandheldScreen handheld_screen;
 

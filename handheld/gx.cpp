@@ -1,11 +1,39 @@
 #include "handheld/gx.h"
 
+#include "handheld/device.h"
 #include "handheld/window.h"
 
 GxState gx_state;
 
 int GXOpenDisplay(HWND, uint32_t) {
     gx_state.display_open = 1;
+    return 1;
+}
+
+GXDisplayProperties GXGetDisplayProperties() {
+    handheld_start();
+    GXDisplayProperties p{};
+    p.cxWidth = static_cast<DWORD>(handheld_screen.width);
+    p.cyHeight = static_cast<DWORD>(handheld_screen.height);
+    p.cbxPitch = 2;
+    p.cbyPitch = handheld_screen.pitch * 2;
+    p.cBPP = 16;
+    p.ffFormat = kfDirect | kfDirect565;
+    return p;
+}
+
+void *GXBeginDraw() {
+    if (!gx_state.display_open) return nullptr;
+    handheld_start();
+    gx_state.drawing = 1;
+    return handheld_screen.pixels;
+}
+
+int GXEndDraw() {
+    if (!gx_state.drawing) return 0;
+    gx_state.drawing = 0;
+    gx_state.draws++;
+    handheld_screen.changed = 1;
     return 1;
 }
 

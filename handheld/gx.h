@@ -35,7 +35,25 @@ struct GXKeyList {
 };
 static_assert(sizeof(GXKeyList) == 96);
 
+// Pixel format bits of GXDisplayProperties::ffFormat.
+constexpr uint32_t kfDirect = 0x20;
+constexpr uint32_t kfDirect565 = 0x80;
+
+struct GXDisplayProperties {
+    DWORD cxWidth;
+    DWORD cyHeight;
+    long cbxPitch;  // bytes from a pixel to its right neighbour
+    long cbyPitch;  // bytes from a pixel to the one below
+    long cBPP;
+    DWORD ffFormat;
+};
+
 int GXOpenDisplay(HWND window, uint32_t flags);
+GXDisplayProperties GXGetDisplayProperties();
+// The first pixel of the screen, to be written until GXEndDraw; null while the display
+// is not open.
+void *GXBeginDraw();
+int GXEndDraw();
 int GXCloseDisplay();
 int GXOpenInput();
 int GXCloseInput();
@@ -49,5 +67,7 @@ struct GxState {
     int display_closes;
     int input_closes;
     int default_keys_options;  // of the last GXGetDefaultKeys
+    int drawing;               // between GXBeginDraw and GXEndDraw
+    int draws;                 // completed GXBeginDraw / GXEndDraw pairs
 };
 extern GxState gx_state;

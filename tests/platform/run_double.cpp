@@ -19,7 +19,9 @@ const GameEntry twelve_entry = game("abcdefghijkl", "Twelve");
 
 const GameEntry *game_list[8] = {&kof98_entry, &mslug_entry, &twelve_entry, nullptr};
 
-int play_game_by_index(int index) {
+// Stands in for the framework's run of one game: the link wraps the entry's call of
+// play_game_by_index (its C++ symbol) so that it comes here.
+extern "C" int __wrap__Z18play_game_by_indexi(int index) {
     run_record.played.push_back(index);
     run_record.scaling_at_play.push_back(game_settings.scaling);
     return 1;

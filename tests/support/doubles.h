@@ -1,7 +1,13 @@
 // Controls and call record of the test doubles.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
+
+struct DrawnUiText {
+    std::string text;
+    int x, y;
+};
 
 struct DoubleControls {
     // framework services
@@ -21,6 +27,9 @@ struct DoubleControls {
     bool nvram_exists = false;
     bool nvram_create_fails = false;
     int platform_display_mode = 2;
+    // what the platform asked of the interface
+    std::array<int, 4> ui_area{};  // the last fit_ui_to_visible_area: left, top, right, bottom
+    std::vector<DrawnUiText> ui_texts;
 };
 
 extern DoubleControls doubles;
