@@ -1,5 +1,19 @@
-// Frame output, frameskip and pacing.
+// Frame output, frameskip and pacing: once per emulated frame one window message, the
+// frame's sound, and on drawn frames the frame-rate text, the pens, the blit, the two
+// frameskip keys and the wait for the frame's time.
 #include "platform/frame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver.h"
+#include "handheld/clock.h"
+#include "handheld/window.h"
+#include "platform/audio.h"
+#include "platform/display.h"
+#include "platform/entry.h"
+#include "settings/settings.h"
+#include "ui.h"
 
 int frameskip_level;
 int frameskip_position;
@@ -20,4 +34,57 @@ const int frameskip_table[12][12] = {
     {0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
 };
 
-int platform_frame_tick() { return 0; }
+static int64_t counter_now() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+static float machine_frame_rate() { return current_setup ? current_setup->frame_rate : 60.0f; }
+
+static void draw_frame_rate() {
+    char text[64];
+    const int rate = static_cast<int>(machine_frame_rate() + 0.5f);
+    int n = std::snprintf(text, sizeof text, "%s%2d %4d/%d fps", game_settings.frame_skip == 1 ? "auto" : "fskp",
+                          frameskip_level, frames_last_second, rate);
+    if (n < 0) return;
+    if (n >= static_cast<int>(sizeof text)) n = sizeof text - 1;
+    draw_ui_chars(text, text + n, machine_state.ui_width - n * machine_state.ui_cell_width, 0);
+}
+
+static void pump_one_message() {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) DispatchMessageW(&msg);
+}
+
+int platform_frame_tick() {
+    pump_one_message();
+    audio_out_frame();
+    if (frameskip_table[frameskip_level][frameskip_position] == 0) {
+        if (show_frame_rate) draw_frame_rate();
+        upload_changed_pens();
+        blit_screen();
+        while (counter_now() < next_frame_time) {
+        }
+    }
+    next_frame_time = counter_now() + frame_period;
+    frames_this_second++;
+
+    const int64_t ticks = static_cast<int64_t>(GetTickCount());
+    if (ticks >= next_second_ticks) {
+        next_second_ticks = static_cast<int64_t>(GetTickCount()) + 1000;
+        frames_last_second = frames_this_second;
+        frames_this_second = 0;
+        if (game_settings.frame_skip == 1) {
+            const float measured = static_cast<float>(frames_last_second);
+            const float target = machine_frame_rate() - 4.0f;
+            if (measured < target) {
+                if (frameskip_level < 11) frameskip_level++;
+            } else if (frameskip_level > 0) {
+                frameskip_level--;
+            }
+        }
+    }
+    frameskip_position = (frameskip_position + 1) % 12;
+    return 0;
+}

@@ -1,0 +1,123 @@
+// The frame output: which frames are drawn, the frame-rate text, automatic frameskip,
+// the throttle and the message pump.
+#include <gtest/gtest.h>
+
+#include "driver.h"
+#include "handheld/clock.h"
+#include "handheld/device.h"
+#include "handheld/window.h"
+#include "platform/display.h"
+#include "platform/entry.h"
+#include "platform/frame.h"
+#include "settings/settings.h"
+#include "support/doubles.h"
+
+class FrameOutput : public ::testing::Test {
+protected:
+    MachineSetup setup{};
+    void SetUp() override {
+        handheld_start();
+        reset_windows();
+        reset_doubles();
+        game_settings = GameSettings{};
+        setup.frame_rate = 60.0f;
+        current_setup = &setup;
+        machine_state = MachineState{};
+        machine_state.ui_width = 304;
+        machine_state.ui_cell_width = 6;
+        frameskip_level = frameskip_position = 0;
+        show_frame_rate = 0;
+        frame_period = 0;
+        next_frame_time = 0;
+        frames_this_second = frames_last_second = 0;
+        next_second_ticks = INT64_MAX;  // no second ends unless a test says so
+    }
+    void TearDown() override { current_setup = nullptr; }
+    int64_t counter() {
+        LARGE_INTEGER c;
+        QueryPerformanceCounter(&c);
+        return c.QuadPart;
+    }
+};
+
+TEST(FrameskipTable, EachLevelSkipsThatManyOfTwelveButNeverTheFirst) {
+    for (int level = 0; level < 12; level++) {
+        int skipped = 0;
+        for (int p = 0; p < 12; p++) skipped += frameskip_table[level][p];
+        EXPECT_EQ(skipped, level) << "level " << level;
+        EXPECT_EQ(frameskip_table[level][0], 0) << "level " << level;
+    }
+    const int drawn_at_3[] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+    for (int p : drawn_at_3) EXPECT_EQ(frameskip_table[3][p], 0) << p;
+}
+
+TEST_F(FrameOutput, FrameRateTextIsRightAlignedOnTheTopLine) {
+    show_frame_rate = 1;
+    frameskip_level = 2;
+    frames_last_second = 58;
+    platform_frame_tick();
+    ASSERT_EQ(doubles.ui_texts.size(), 1u);
+    EXPECT_EQ(doubles.ui_texts[0].text, "fskp 2   58/60 fps");
+    EXPECT_EQ(doubles.ui_texts[0].x, 304 - 18 * 6);
+    EXPECT_EQ(doubles.ui_texts[0].y, 0);
+
+    game_settings.frame_skip = 1;
+    frameskip_position = 0;
+    platform_frame_tick();
+    EXPECT_EQ(doubles.ui_texts.back().text, "auto 2   58/60 fps");
+}
+
+TEST_F(FrameOutput, AutomaticFrameskipFollowsTheFramesOfTheLastSecond) {
+    game_settings.frame_skip = 1;
+    struct Row {
+        int level, counted, after;
+    } rows[] = {{0, 50, 1}, {11, 50, 11}, {3, 56, 2}, {0, 56, 0}, {5, 60, 4}, {4, 55, 5}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "level " << r.level << " counted " << r.counted);
+        frameskip_level = r.level;
+        frames_this_second = r.counted - 1;  // the tick counts itself
+        next_second_ticks = 0;
+        platform_frame_tick();
+        EXPECT_EQ(frames_last_second, r.counted);
+        EXPECT_EQ(frames_this_second, 0);
+        EXPECT_EQ(frameskip_level, r.after);
+        EXPECT_GE(next_second_ticks, static_cast<int64_t>(GetTickCount()) + 990);
+    }
+    game_settings.frame_skip = 0;
+    frameskip_level = 4;
+    frames_this_second = 10;
+    next_second_ticks = 0;
+    platform_frame_tick();
+    EXPECT_EQ(frameskip_level, 4);
+}
+
+TEST_F(FrameOutput, OnlyDrawnFramesWaitForTheirTime) {
+    frame_period = 16667;
+    // Level 1 skips position 11.
+    frameskip_level = 1;
+    frameskip_position = 11;
+    const int64_t due = counter() + 500000;
+    next_frame_time = due;
+    platform_frame_tick();
+    EXPECT_LT(counter(), due);
+    EXPECT_EQ(frameskip_position, 0);
+    const int64_t period_end = next_frame_time;
+    EXPECT_GE(period_end, due - 500000 + 16667);
+
+    next_frame_time = due;
+    platform_frame_tick();
+    EXPECT_GE(counter(), due);
+    EXPECT_GE(next_frame_time, due + 16667);
+    EXPECT_EQ(frameskip_position, 1);
+}
+
+TEST_F(FrameOutput, OneMessageIsTakenPerFrameAndQuitIsDropped) {
+    PostQuitMessage(0);
+    PostMessageW(nullptr, WM_USER, 0, 0);
+    platform_frame_tick();
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, WM_USER);
+    platform_frame_tick();
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+}
