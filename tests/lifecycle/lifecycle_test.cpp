@@ -7,6 +7,7 @@
 #include "cpuexec.h"
 #include "driver.h"
 #include "handheld/gx.h"
+#include "inptport.h"
 #include "osdepend.h"
 #include "romload.h"
 #include "support/doubles.h"
@@ -16,9 +17,29 @@ extern UiFontLayout last_font_layout;
 
 namespace {
 
-// The bindings are made by a double, so any address stands for a template.
-const int template_storage = 0;
-const InputField *const some_fields = reinterpret_cast<const InputField *>(&template_storage);
+// A coin read at every frame start and a paddle stepped at every end of vblank, so the
+// key queries show when the ports are updated.
+const InputField some_fields[] = {
+    {0xffff, 0xffff, IPT_PORT, nullptr},
+    {0x0001, 0x0001, IPT_COIN1, label_from_defaults},
+    {KEY_0 + 5, SEQ_NONE, IPT_EXTENSION, nullptr},
+    {0xffff, 0xffff, IPT_PORT, nullptr},
+    {0x00ff, 0x007f, IPT_PADDLE, label_from_defaults},
+    {0x0000, 0x00ff, IPT_EXTENSION | 100 << 8 | 4 << 16, nullptr},
+    {KEY_LEFT, SEQ_NONE, IPT_EXTENSION, nullptr},
+    {KEY_RIGHT, SEQ_NONE, IPT_EXTENSION, nullptr},
+    {0, 0, IPT_END, nullptr},
+};
+// More fields than the port state can follow: the bindings cannot be built.
+const InputField *too_many_fields() {
+    static std::vector<InputField> fields = [] {
+        std::vector<InputField> f(1, InputField{0xffff, 0xffff, IPT_PORT, nullptr});
+        f.resize(1 + MAX_INPUT_FIELDS + 1, InputField{0x0001, 0x0001, IPT_UNKNOWN, nullptr});
+        f.push_back({0, 0, IPT_END, nullptr});
+        return f;
+    }();
+    return fields.data();
+}
 
 std::vector<std::string> machine_events;
 
@@ -33,6 +54,8 @@ int start_video() {
 }
 // Whether CPU 0's lookup tables existed when the game was set up and when video stopped.
 bool tables_at_init, tables_at_video_stop;
+// Whether the bindings existed when the game was set up.
+bool bindings_at_init;
 bool tables_built() { return machine_state.cpu_memory[0].read_table != nullptr; }
 void stop_video() {
     note_call("stop_video");
@@ -41,6 +64,7 @@ void stop_video() {
 void game_init() {
     note_call("game_init");
     tables_at_init = tables_built();
+    bindings_at_init = machine_state.input_fields && machine_state.input_defaults;
 }
 
 // A read map with a code that is neither a special value nor a handler.
@@ -88,7 +112,7 @@ protected:
         reset_doubles();
         machine_events.clear();
         video_result = 0;
-        tables_at_init = tables_at_video_stop = false;
+        tables_at_init = tables_at_video_stop = bindings_at_init = false;
         setup = make_setup();
         game.game_flags = 0;
         game.input_template = some_fields;
@@ -121,21 +145,23 @@ protected:
 TEST_F(Lifecycle, RunsEveryStepInOrder) {
     doubles.input_settings_result = 1;
     doubles.nvram_exists = true;
+    doubles.note_key_queries = true;
     game.rom_list = missing_no_dump;  // looked for by name, then by CRC text
     EXPECT_EQ(play_game_by_index(0), 0);
     std::vector<std::string> expected = {
-        "platform_start", "build_input_bindings", "build_input_bindings", "game_file_open 1 r",
+        "platform_start", "game_file_open 1 r",
         "game_file_open 1 r", "load_input_settings", "game_init", "screen_setup",
         "decode_ui_font", "prepare_pens", "start_video", "open_audio_chain", "show_start_notices",
         "build_main_menu", "build_slider_list", "game_file_open 3 r", "backup load", "game_file_close",
         // the run loop: one frame, then the double's user interface quits
-        "read_score_table", "arm_score_guards", "reset_sound_chips", "recompute_port_values", "step_audio_chain",
-        "run_frame_ui", "recompute_port_values", "end_vblank_inputs", "release_score_table", "game_file_open 3 w", "backup save", "game_file_close", "save_input_settings",
+        "read_score_table", "arm_score_guards", "reset_sound_chips", "is_key_held 31", "step_audio_chain",
+        "run_frame_ui", "is_key_held 31", "is_key_held 81", "is_key_held 82", "release_score_table", "game_file_open 3 w", "backup save", "game_file_close", "save_input_settings",
         "close_audio_chain", "stop_video", "release_pens", "release_bitmap",
     };
     EXPECT_EQ(double_calls, expected);
     // The memory tables are built before the game is set up and released after video stops.
     EXPECT_TRUE(tables_at_init);
+    EXPECT_TRUE(bindings_at_init);
     EXPECT_TRUE(tables_at_video_stop);
     EXPECT_FALSE(tables_built());
     EXPECT_EQ(log(), "loading nodump.rom  \n" + rom_end_line +
@@ -157,7 +183,7 @@ TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
         std::string log;
         bool video_stopped, audio_closed, ran;
     } rows[] = {
-        {"bindings", [] { doubles.bindings_fail = true; }, "Unable to initialize machine emulation\n", false, false, false},
+        {"bindings", [] { game.input_template = too_many_fields(); }, "Unable to initialize machine emulation\n", false, false, false},
         // Missing required files: the loader's report stands in for the bring-up message.
         {"roms", [] { game.rom_list = missing_required; },
          "loading absent.rom  \n" + rom_end_line +
@@ -269,7 +295,8 @@ TEST_F(Lifecycle, BackupMemoryFollowsTheNvramFile) {
 TEST_F(Lifecycle, GameWithoutInputTemplateHasNoBindings) {
     game.input_template = nullptr;
     EXPECT_EQ(play_game_by_index(0), 0);
-    EXPECT_EQ(call_count("build_input_bindings"), 0);
+    EXPECT_FALSE(bindings_at_init);
+    EXPECT_EQ(call_count("game_init"), 1);
 }
 
 TEST_F(Lifecycle, RegionsReleasedAfterStartKeepTheirSize) {

@@ -5,22 +5,9 @@
 
 #include "hiscore.h"
 #include "inputcfg.h"
-#include "inptport.h"
 #include "sound.h"
 #include "support/doubles.h"
 #include "ui.h"
-
-struct InputFieldBinding {
-    int unused;
-};
-
-InputFieldBinding *build_input_bindings(const InputField *) {
-    note_call("build_input_bindings");
-    if (doubles.bindings_fail) return nullptr;
-    return static_cast<InputFieldBinding *>(std::calloc(1, sizeof(InputFieldBinding)));
-}
-void recompute_port_values() { note_call("recompute_port_values"); }
-void end_vblank_inputs() { note_call("end_vblank_inputs"); }
 
 int load_input_settings() {
     note_call("load_input_settings");

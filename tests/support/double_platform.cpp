@@ -97,5 +97,8 @@ int platform_frame_tick() {
     return 0;
 }
 
-int is_key_held(int) { return 0; }
+int is_key_held(int code) {
+    if (doubles.note_key_queries) note_call("is_key_held " + std::to_string(code));
+    return doubles.key_held ? doubles.key_held(code) : 0;
+}
 void adapt_default_keys(DefaultInputEntry *) {}

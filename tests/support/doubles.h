@@ -11,7 +11,6 @@ struct DrawnUiText {
 
 struct DoubleControls {
     // framework services
-    bool bindings_fail = false;
     int input_settings_result = 1;
     bool font_fails = false;           // the lifecycle tests' font double fails
     int audio_result = 0;
@@ -30,6 +29,8 @@ struct DoubleControls {
     // what the platform asked of the interface
     std::array<int, 4> ui_area{};  // the last fit_ui_to_visible_area: left, top, right, bottom
     std::vector<DrawnUiText> ui_texts;
+    bool note_key_queries = false;  // is_key_held notes "is_key_held <code>"
+    int (*key_held)(int code) = nullptr;  // gives is_key_held's result; null: nothing is held
 };
 
 extern DoubleControls doubles;

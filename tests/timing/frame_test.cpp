@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "inptport.h"
 #include "osdepend.h"
 #include "test_machine.h"
 
@@ -151,13 +152,36 @@ TEST_F(Frames, ANeoGeoLikeFrameRunsItsEventsInOrder) {
     quit_at = 3;
     static int cycles_at_quit;
     each_frame = [] { cycles_at_quit = cpu_run_state[0].cycles_run; };
+    // A coin read at every port update and a paddle stepped at every end of vblank.
+    static const InputField fields[] = {
+        {0xffff, 0xffff, IPT_PORT, nullptr},
+        {0x0001, 0x0001, IPT_COIN1, nullptr},
+        {KEY_0 + 5, SEQ_NONE, IPT_EXTENSION, nullptr},
+        {0xffff, 0xffff, IPT_PORT, nullptr},
+        {0x00ff, 0x007f, IPT_PADDLE, nullptr},
+        {0x0000, 0x00ff, IPT_EXTENSION | 100 << 8 | 4 << 16, nullptr},
+        {KEY_LEFT, SEQ_NONE, IPT_EXTENSION, nullptr},
+        {KEY_RIGHT, SEQ_NONE, IPT_EXTENSION, nullptr},
+        {0, 0, IPT_END, nullptr},
+    };
+    machine_state.input_fields = build_input_bindings(fields);
+    InputCodeState codes[STANDARD_CODE_COUNT] = {};
+    for (int c = 0; c < KEYBOARD_CODE_COUNT; c++) codes[c] = {0, c, CODE_STANDARD_KEYBOARD};
+    input_codes = codes;
+    input_code_count = STANDARD_CODE_COUNT;
+    doubles.note_key_queries = true;
     run();
+    input_codes = nullptr;
+    input_code_count = 0;
+    std::free(machine_state.input_fields);
+    machine_state.input_fields = nullptr;
     EXPECT_EQ(cpu_run_state[0].must_swap, 0);
 
     // The second frame, from the end of the first vblank to the end of the second.
-    auto first = std::find(double_calls.begin(), double_calls.end(), "end_vblank_inputs");
+    // The paddle's second key is the last query of the end of vblank.
+    auto first = std::find(double_calls.begin(), double_calls.end(), "is_key_held 82");
     ASSERT_NE(first, double_calls.end());
-    auto second = std::find(first + 1, double_calls.end(), "end_vblank_inputs");
+    auto second = std::find(first + 1, double_calls.end(), "is_key_held 82");
     ASSERT_NE(second, double_calls.end());
     std::vector<std::string> frame(first + 1, second + 1);
 
@@ -168,7 +192,7 @@ TEST_F(Frames, ANeoGeoLikeFrameRunsItsEventsInOrder) {
     }
     // At the frame's end the slice timer fires first (waking the audio CPU), then the last slot.
     for (const char *e : {"irq 0 awake", "step_audio_chain", "draw_frame", "run_frame_ui", "platform_frame_tick",
-                          "frame_end_hook", "recompute_port_values", "end_vblank_inputs"})
+                          "frame_end_hook", "is_key_held 31", "is_key_held 81", "is_key_held 82"})
         expected.push_back(e);
     EXPECT_EQ(frame, expected);
 
