@@ -8,26 +8,37 @@ static inline unsigned bit_at(const uint8_t *data, uint64_t bit) {
     return (data[bit >> 3] >> (7 - (bit & 7))) & 1u;
 }
 
-void decode_tile(TileSet *set, int tile, const uint8_t *data, const TileLayout *layout) {
+// Bit offset of every output pixel within a tile, row by row; swapped output is the
+// transpose: row y, column x reads source row x, column y.
+static void pixel_offsets(const TileSet *set, const TileLayout *layout, uint64_t *offsets) {
     const bool swap = machine_state.screen_rotation & ORIENT_SWAP_XY;
+    for (int y = 0; y < set->tile_height; y++)
+        for (int x = 0; x < set->tile_width; x++)
+            *offsets++ = swap ? uint64_t(layout->row_bit[x]) + layout->column_bit[y]
+                              : uint64_t(layout->row_bit[y]) + layout->column_bit[x];
+}
+
+static void decode_with_offsets(TileSet *set, int tile, const uint8_t *data, const TileLayout *layout,
+                                const uint64_t *offsets) {
     const int planes = layout->bitplanes;
-    const int w = set->tile_width, h = set->tile_height;
+    uint64_t plane_at[8];
     const uint64_t base = uint64_t(uint32_t(tile)) * layout->tile_stride_bits;
+    for (int k = 0; k < planes; k++) plane_at[k] = base + layout->plane_bit[k];
     uint8_t *out = set->pixels + size_t(tile) * size_t(set->tile_pitch);
     uint32_t mask = 0;
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            // Swapped output is the transpose: row y, column x reads source row x, column y.
-            uint64_t at = base + (swap ? uint64_t(layout->row_bit[x]) + layout->column_bit[y]
-                                       : uint64_t(layout->row_bit[y]) + layout->column_bit[x]);
-            unsigned v = 0;
-            for (int k = 0; k < planes; k++)
-                v |= bit_at(data, at + layout->plane_bit[k]) << (planes - 1 - k);
-            out[y * set->row_pitch + x] = static_cast<uint8_t>(v);
-            if (v < 32) mask |= 1u << v;
-        }
+    for (int i = 0; i < set->tile_pitch; i++) {
+        unsigned v = 0;
+        for (int k = 0; k < planes; k++) v = (v << 1) | bit_at(data, plane_at[k] + offsets[i]);
+        out[i] = static_cast<uint8_t>(v);
+        if (v < 32) mask |= 1u << v;
     }
     if (set->used_pens) set->used_pens[tile] = mask;
+}
+
+void decode_tile(TileSet *set, int tile, const uint8_t *data, const TileLayout *layout) {
+    uint64_t offsets[64 * 64];
+    pixel_offsets(set, layout, offsets);
+    decode_with_offsets(set, tile, data, layout, offsets);
 }
 
 TileSet *decode_tile_set(const uint8_t *data, const TileLayout *layout) {
@@ -57,7 +68,9 @@ TileSet *decode_tile_set(const uint8_t *data, const TileLayout *layout) {
         release_tile_set(set);
         return nullptr;
     }
-    for (int t = 0; t < set->tile_count; t++) decode_tile(set, t, data, layout);
+    uint64_t offsets[64 * 64];
+    pixel_offsets(set, layout, offsets);
+    for (int t = 0; t < set->tile_count; t++) decode_with_offsets(set, t, data, layout, offsets);
     return set;
 }
 
