@@ -2,6 +2,10 @@
 #pragma once
 #include <cstdint>
 
+struct Timer;
+
+constexpr int MAX_SOUND_CHIPS = 5;
+
 struct SoundChipSlot {
     int chip_type;  // index into the driver table; 0 ends the list
     const void *chip_config;
@@ -18,9 +22,27 @@ struct SoundChipDriver {
     void (*reset_chip)();
 };
 
+// Indexed by chip type (each row's type equals its index); a row of type -1 ends it.
+extern SoundChipDriver sound_chip_drivers[3];
+
+// Sound timing of the run.
+extern double frame_time;         // 1 / frame rate
+extern double frames_per_second;  // 1 / frame_time
+extern Timer *sound_timer;        // never fires; restarted at every frame step
+
+// The sound command latch.
+extern int sound_latch;
+extern int sound_latch_read;
+
 int open_audio_chain();   // 0 ok
 void close_audio_chain();
 void step_audio_chain();
 // Calls every sound chip's reset operation (machine start and restart).
 void reset_sound_chips();
+// The part of n samples per frame that the time elapsed in the frame stands for.
+int samples_elapsed_in_frame(int n);
 void store_sound_command(int value);
+
+const char *sound_chip_name_of(const SoundChipSlot *slot);
+int sound_chip_count_of(const SoundChipSlot *slot);  // the first word of the chip's configuration
+int sound_chip_clock_of(const SoundChipSlot *slot);  // the second word: its clock in Hz

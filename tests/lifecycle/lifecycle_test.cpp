@@ -6,6 +6,7 @@
 
 #include "cpuexec.h"
 #include "driver.h"
+#include "drivers/ym2610.h"
 #include "handheld/gx.h"
 #include "inptport.h"
 #include "osdepend.h"
@@ -73,8 +74,11 @@ const ReadRange invalid_map[] = {
     {MAP_END, 0, {}},
 };
 
+const Ym2610Setup ym_config = {1, 8000000, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+
 MachineSetup make_setup() {
     MachineSetup s{};
+    s.sound_chips[0] = {1, &ym_config};
     s.cpus[0].cpu_kind = CPU_M68000;
     s.cpus[0].clock_hz = 12000000;
     s.cpus[1].cpu_kind = CPU_Z80 | CPU_AUDIO | CPU_16BIT_PORTS;
@@ -151,12 +155,12 @@ TEST_F(Lifecycle, RunsEveryStepInOrder) {
     std::vector<std::string> expected = {
         "platform_start", "game_file_open 1 r",
         "game_file_open 1 r", "load_input_settings", "game_init", "screen_setup",
-        "decode_ui_font", "prepare_pens", "start_video", "open_audio_chain", "show_start_notices",
+        "decode_ui_font", "prepare_pens", "start_video", "audio_out_start", "open_ym2610_chips", "show_start_notices",
         "build_main_menu", "build_slider_list", "game_file_open 3 r", "backup load", "game_file_close",
         // the run loop: one frame, then the double's user interface quits
-        "read_score_table", "arm_score_guards", "reset_sound_chips", "is_key_held 31", "step_audio_chain",
+        "read_score_table", "arm_score_guards", "restart_ym2610_chips", "is_key_held 31",
         "run_frame_ui", "is_key_held 31", "is_key_held 81", "is_key_held 82", "release_score_table", "game_file_open 3 w", "backup save", "game_file_close", "save_input_settings",
-        "close_audio_chain", "stop_video", "release_pens", "release_bitmap",
+        "close_ym2610_chips", "audio_out_stop", "stop_video", "release_pens", "release_bitmap",
     };
     EXPECT_EQ(double_calls, expected);
     // The memory tables are built before the game is set up and released after video stops.
@@ -198,7 +202,7 @@ TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
         {"font", [] { doubles.font_fails = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
         {"palette init", [] { doubles.pens_fail = true; }, rom_end_line + "Unable to initialize display\n", false, false, false},
         {"video", [] { video_result = 1; }, rom_end_line + "Unable to start video emulation\n", false, false, false},
-        {"audio", [] { doubles.audio_result = 1; }, rom_end_line + "Unable to start audio emulation\n", true, false, false},
+        {"audio", [] { doubles.ym2610_start_result = 1; }, rom_end_line + "Unable to start audio emulation\n", true, false, false},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -208,7 +212,7 @@ TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
         EXPECT_EQ(play_game_by_index(0), 1);
         EXPECT_EQ(log(), r.log);
         EXPECT_EQ(call_count("stop_video") == 1, r.video_stopped);
-        EXPECT_EQ(call_count("close_audio_chain") == 1, r.audio_closed);
+        EXPECT_EQ(call_count("close_ym2610_chips") == 1, r.audio_closed);
         EXPECT_EQ(call_count("run_frame_ui") == 1, r.ran);
         // Nothing is left allocated, whichever step failed.
         EXPECT_EQ(machine_state.region_base[0], nullptr);
@@ -259,8 +263,8 @@ TEST_F(Lifecycle, DecliningANoticeSkipsTheRunButStopsEverything) {
         EXPECT_EQ(call_count("show_legal_notice"), r.legal_shown ? 1 : 0);
         EXPECT_EQ(calls_among({"run_frame_ui", "backup load", "backup save", "save_input_settings"}),
                   std::vector<std::string>{});
-        EXPECT_EQ(calls_among({"close_audio_chain", "stop_video", "release_pens"}),
-                  (std::vector<std::string>{"close_audio_chain", "stop_video", "release_pens"}));
+        EXPECT_EQ(calls_among({"close_ym2610_chips", "stop_video", "release_pens"}),
+                  (std::vector<std::string>{"close_ym2610_chips", "stop_video", "release_pens"}));
         EXPECT_TRUE(tables_at_video_stop);
         EXPECT_FALSE(tables_built());
         TearDown();

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "handheld/files.h"
 #include "osdepend.h"
@@ -27,7 +28,15 @@ GameFile *game_file_open(const char *, const char *name, int kind, int write) {
     if (write ? doubles.nvram_create_fails : !doubles.nvram_exists) return nullptr;
     return static_cast<GameFile *>(std::calloc(1, sizeof(GameFile)));
 }
-uint32_t game_file_read(GameFile *, void *, uint32_t) { return 0; }
+// Reads from a memory image that a test put in the handle.
+uint32_t game_file_read(GameFile *file, void *destination, uint32_t n) {
+    if (!file || !file->image || file->position >= file->size) return 0;
+    uint32_t left = file->size - file->position;
+    if (n > left) n = left;
+    std::memcpy(destination, file->image + file->position, n);
+    file->position += n;
+    return n;
+}
 uint32_t game_file_read_strided(GameFile *, void *, uint32_t, uint32_t) { return 0; }
 void game_file_close(GameFile *file) {
     note_call("game_file_close");

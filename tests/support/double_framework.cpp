@@ -5,7 +5,6 @@
 
 #include "hiscore.h"
 #include "inputcfg.h"
-#include "sound.h"
 #include "support/doubles.h"
 #include "ui.h"
 
@@ -15,14 +14,6 @@ int load_input_settings() {
 }
 void save_input_settings() { note_call("save_input_settings"); }
 
-int open_audio_chain() {
-    note_call("open_audio_chain");
-    return doubles.audio_result;
-}
-void close_audio_chain() { note_call("close_audio_chain"); }
-void step_audio_chain() { note_call("step_audio_chain"); }
-void reset_sound_chips() { note_call("reset_sound_chips"); }
-void store_sound_command(int) {}
 
 int menu_state;
 int slider_state;

@@ -87,8 +87,17 @@ void release_bitmap(ScreenBitmap *bitmap) {
     std::free(bitmap);
 }
 
-int audio_out_start(int) { return 0; }
-void audio_out_stop() {}
+// The output's frame bookkeeping without voices.
+int audio_out_start(int stereo) {
+    note_call("audio_out_start");
+    frame_audio.stereo = stereo != 0;
+    frame_audio.exact = machine_state.audio_rate / static_cast<double>(machine_state.setup->frame_rate);
+    frame_audio.next_count = static_cast<uint32_t>(frame_audio.exact);
+    frame_audio.carry = frame_audio.exact - frame_audio.next_count;
+    frame_audio.ring_length = static_cast<int>(frame_audio.exact * 3.0 + 20.0);
+    return machine_state.audio_rate ? static_cast<int>(frame_audio.next_count) : 0;
+}
+void audio_out_stop() { note_call("audio_out_stop"); }
 void audio_out_set_level_db(int) {}
 void audio_kit_set_mixer_value(int, int) {}
 

@@ -13,7 +13,8 @@ struct DoubleControls {
     // framework services
     int input_settings_result = 1;
     bool font_fails = false;           // the lifecycle tests' font double fails
-    int audio_result = 0;
+    int ym2610_start_result = 0;  // what the YM2610's start returns
+    bool ym2610_stream = false;   // its start makes a two-channel stream that notes each update
     int legal_notice_result = 0;
     int start_notices_result = 0;
     int (*frame_ui)() = nullptr;       // gives run_frame_ui's result; null: 1 (quit at the first frame)

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "inptport.h"
+#include "drivers/ym2610.h"
 #include "osdepend.h"
+#include "sound.h"
 #include "test_machine.h"
 
 using namespace test_machine;
@@ -170,7 +172,14 @@ TEST_F(Frames, ANeoGeoLikeFrameRunsItsEventsInOrder) {
     input_codes = codes;
     input_code_count = STANDARD_CODE_COUNT;
     doubles.note_key_queries = true;
-    run();
+    // A sound chip whose stream notes each update shows where the frame's sound step runs.
+    static const Ym2610Setup ym_config = {1, 8000000, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    setup.sound_chips[0] = {1, &ym_config};
+    doubles.ym2610_stream = true;
+    bind();
+    ASSERT_EQ(open_audio_chain(), 0);
+    drive_cpu_slices();
+    close_audio_chain();
     input_codes = nullptr;
     input_code_count = 0;
     std::free(machine_state.input_fields);
@@ -191,7 +200,7 @@ TEST_F(Frames, ANeoGeoLikeFrameRunsItsEventsInOrder) {
         expected.push_back("run 0");
     }
     // At the frame's end the slice timer fires first (waking the audio CPU), then the last slot.
-    for (const char *e : {"irq 0 awake", "step_audio_chain", "draw_frame", "run_frame_ui", "platform_frame_tick",
+    for (const char *e : {"irq 0 awake", "ym2610 update", "draw_frame", "run_frame_ui", "platform_frame_tick",
                           "frame_end_hook", "is_key_held 31", "is_key_held 81", "is_key_held 82"})
         expected.push_back(e);
     EXPECT_EQ(frame, expected);
