@@ -16,8 +16,8 @@ SoundChipDriver sound_chip_drivers[3] = {
     {-1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-double frame_time;
-double frames_per_second;
+static double frame_time;         // 1 / frame rate
+static double frames_per_second;  // 1 / frame_time
 Timer *sound_timer;
 int sound_latch;
 int sound_latch_read;

@@ -25,10 +25,8 @@ struct SoundChipDriver {
 // Indexed by chip type (each row's type equals its index); a row of type -1 ends it.
 extern SoundChipDriver sound_chip_drivers[3];
 
-// Sound timing of the run.
-extern double frame_time;         // 1 / frame rate
-extern double frames_per_second;  // 1 / frame_time
-extern Timer *sound_timer;        // never fires; restarted at every frame step
+// Measures the time elapsed in the frame: never fires, restarted at every frame step.
+extern Timer *sound_timer;
 
 // The sound command latch.
 extern int sound_latch;

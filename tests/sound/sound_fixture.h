@@ -38,7 +38,7 @@ protected:
     // Opens the sound (mixer, timer, chips of the setup).
     void open() { ASSERT_EQ(open_audio_chain(), 0); }
     // The sound timer reads as `frames` of a frame elapsed.
-    void elapse(double frames) { sound_timer->set_time = current_time() - frames * frame_time; }
+    void elapse(double frames) { sound_timer->set_time = current_time() - frames / static_cast<double>(setup.frame_rate); }
     // This frame's output samples (both channels when stereo).
     std::vector<int16_t> output() {
         size_t n = frame_audio.count * (frame_audio.stereo ? 2 : 1);
