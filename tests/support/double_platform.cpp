@@ -99,7 +99,6 @@ int audio_out_start(int stereo) {
 }
 void audio_out_stop() { note_call("audio_out_stop"); }
 void audio_out_set_level_db(int) {}
-void audio_kit_set_mixer_value(int, int) {}
 
 int platform_frame_tick() {
     note_call("platform_frame_tick");
