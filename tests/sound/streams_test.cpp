@@ -88,6 +88,23 @@ TEST_F(Streams, AFrameIsMadeInPiecesOnceAndMixedWhole) {
     EXPECT_EQ(output()[2 * 734], 735 + 734);
 }
 
+TEST_F(Streams, AStreamFasterThanItsBufferIsHeldToTheBuffer) {
+    open();
+    // 2 MHz: 33,378 samples would be due in a frame, twice what a channel buffer holds.
+    int f = stream(2000000);
+    elapse(0.75);
+    bring_stream_up_to_date(f, 0);
+    step_audio_chain();
+    int made = 0;
+    for (int n : update_lengths) made += n;
+    EXPECT_EQ(made, STREAM_BUFFER_SAMPLES);
+    // A source rate of 0 never advances through its samples: nothing is mixed.
+    const int16_t some[4] = {1, 2, 3, 4};
+    int before = mixer_channels[f].samples_available;
+    mix_channel_samples(f, some, sizeof some, 0);
+    EXPECT_EQ(mixer_channels[f].samples_available, before);
+}
+
 TEST_F(Streams, WithoutAnOutputRateNoUpdateIsEverCalled) {
     machine_state.audio_rate = 0;
     open();
