@@ -9,6 +9,8 @@
 #include "driver.h"
 #include "handheld/clock.h"
 #include "handheld/window.h"
+#include "inptport.h"
+#include "input.h"
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/entry.h"
@@ -52,6 +54,49 @@ static void draw_frame_rate() {
     draw_ui_chars(text, text + n, machine_state.ui_width - n * machine_state.ui_cell_width, 0);
 }
 
+enum : int { KIND_FRAMESKIP_DEC = 59, KIND_FRAMESKIP_INC = 60, KIND_SHOW_FPS = 62 };
+
+// 1 on a new press of the default keys of this interface function (held keys step once).
+static int frameskip_key_pressed(int kind) {
+    const DefaultInputEntry *e = default_input_table;
+    while (e->type != IPT_END && e->type != static_cast<uint32_t>(kind)) e++;
+    if (!is_key_sequence_down(&e->keys)) {
+        function_pressed[kind] = 0;
+        return 0;
+    }
+    if (function_pressed[kind]) return 0;
+    function_pressed[kind] = 1;
+    return 1;
+}
+
+// The keys step through fskp 0 .. fskp 11 and auto in a ring.
+static void handle_frameskip_keys() {
+    int &automatic = game_settings.frame_skip;
+    if (frameskip_key_pressed(KIND_FRAMESKIP_INC)) {
+        show_frame_rate = 1;
+        if (automatic == 1) {
+            automatic = 0;
+            frameskip_level = 0;
+        } else if (frameskip_level == 11) {
+            frameskip_level = 0;
+            automatic = 1;
+        } else {
+            frameskip_level++;
+        }
+    }
+    if (frameskip_key_pressed(KIND_FRAMESKIP_DEC)) {
+        show_frame_rate = 1;
+        if (automatic == 1) {
+            automatic = 0;
+            frameskip_level = 11;
+        } else if (frameskip_level == 0) {
+            automatic = 1;
+        } else {
+            frameskip_level--;
+        }
+    }
+}
+
 static void pump_one_message() {
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) DispatchMessageW(&msg);
@@ -61,9 +106,11 @@ int platform_frame_tick() {
     pump_one_message();
     audio_out_frame();
     if (frameskip_table[frameskip_level][frameskip_position] == 0) {
+        if (ui_function_went_down(KIND_SHOW_FPS)) show_frame_rate = !show_frame_rate;
         if (show_frame_rate) draw_frame_rate();
         upload_changed_pens();
         blit_screen();
+        handle_frameskip_keys();
         while (counter_now() < next_frame_time) {
         }
     }

@@ -9,6 +9,11 @@
 #include "platform/display.h"
 #include "platform/entry.h"
 #include "platform/frame.h"
+#include "platform/keys.h"
+#include "input.h"
+#include "inptport.h"
+#include <cstdlib>
+#include <cstring>
 #include "settings/settings.h"
 #include "support/doubles.h"
 
@@ -120,4 +125,72 @@ TEST_F(FrameOutput, OneMessageIsTakenPerFrameAndQuitIsDropped) {
     EXPECT_EQ(msg.message, WM_USER);
     platform_frame_tick();
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+// The frameskip and frame-rate keys, pressed through the device keys of their functions.
+class FrameKeys : public FrameOutput {
+protected:
+    static constexpr uint16_t SHOW_FPS_KEY = 0x70, ADD_KEY = 0x71, SUB_KEY = 0x72;
+    void SetUp() override {
+        FrameOutput::SetUp();
+        input_codes = static_cast<InputCodeState *>(std::calloc(STANDARD_CODE_COUNT, sizeof(InputCodeState)));
+        for (int i = 0; i < STANDARD_CODE_COUNT; i++) input_codes[i] = {0, i, i < 105 ? 2 : 4};
+        input_code_count = STANDARD_CODE_COUNT;
+        std::memset(function_pressed, 0, sizeof function_pressed);
+        std::memset(device_keys, 0, sizeof device_keys);
+        device_keys[14] = SHOW_FPS_KEY;
+        device_keys[15] = ADD_KEY;
+        device_keys[16] = SUB_KEY;
+        display_geometry.rotation = 0;
+        reset_key_tables();
+    }
+    void TearDown() override {
+        std::free(input_codes);
+        input_codes = nullptr;
+        input_code_count = 0;
+        FrameOutput::TearDown();
+    }
+    // One press and release, a drawn frame each.
+    void press(uint16_t key) {
+        main_window_proc(nullptr, WM_KEYDOWN, key, 0);
+        frameskip_position = 0;
+        platform_frame_tick();
+        main_window_proc(nullptr, WM_KEYUP, key, 0);
+        frameskip_position = 0;
+        platform_frame_tick();
+    }
+    std::string state() {
+        return std::string(game_settings.frame_skip == 1 ? "auto " : "fskp ") + std::to_string(frameskip_level);
+    }
+};
+
+TEST_F(FrameKeys, FrameskipKeysStepThroughTheLevelsAndAutoInARing) {
+    game_settings.frame_skip = 1;
+    press(ADD_KEY);
+    EXPECT_EQ(state(), "fskp 0");
+    EXPECT_EQ(show_frame_rate, 1);
+    for (int i = 0; i < 11; i++) press(ADD_KEY);
+    EXPECT_EQ(state(), "fskp 11");
+    press(ADD_KEY);
+    EXPECT_EQ(state(), "auto 0");
+    press(SUB_KEY);
+    EXPECT_EQ(state(), "fskp 11");
+    frameskip_level = 1;
+    press(SUB_KEY);
+    press(SUB_KEY);
+    EXPECT_EQ(state(), "auto 0");
+}
+
+TEST_F(FrameKeys, HeldKeysStepOnceAndShowFpsToggles) {
+    main_window_proc(nullptr, WM_KEYDOWN, ADD_KEY, 0);
+    for (int i = 0; i < 5; i++) {
+        frameskip_position = 0;
+        platform_frame_tick();
+    }
+    EXPECT_EQ(state(), "fskp 1");
+    main_window_proc(nullptr, WM_KEYUP, ADD_KEY, 0);
+    press(SHOW_FPS_KEY);
+    EXPECT_EQ(show_frame_rate, 0);
+    press(SHOW_FPS_KEY);
+    EXPECT_EQ(show_frame_rate, 1);
 }
