@@ -147,19 +147,19 @@ protected:
 };
 
 TEST_F(Lifecycle, RunsEveryStepInOrder) {
-    doubles.input_settings_result = 1;
+    doubles.input_files["testgame"] = std::string("ZOLTCFG\x07", 8);  // present, of an older version
     doubles.nvram_exists = true;
     doubles.note_key_queries = true;
     game.rom_list = missing_no_dump;  // looked for by name, then by CRC text
     EXPECT_EQ(play_game_by_index(0), 0);
     std::vector<std::string> expected = {
         "platform_start", "game_file_open 1 r",
-        "game_file_open 1 r", "load_input_settings", "game_init", "screen_setup",
+        "game_file_open 1 r", "game_file_open 5 r", "game_file_open 5 r", "game_file_close", "is_key_held 31", "game_init", "screen_setup",
         "decode_ui_font", "prepare_pens", "start_video", "audio_out_start", "open_ym2610_chips", "show_start_notices",
         "build_main_menu", "build_slider_list", "game_file_open 3 r", "backup load", "game_file_close",
         // the run loop: one frame, then the double's user interface quits
         "read_score_table", "arm_score_guards", "restart_ym2610_chips", "is_key_held 31",
-        "run_frame_ui", "is_key_held 31", "is_key_held 81", "is_key_held 82", "release_score_table", "game_file_open 3 w", "backup save", "game_file_close", "save_input_settings",
+        "run_frame_ui", "is_key_held 31", "is_key_held 81", "is_key_held 82", "release_score_table", "game_file_open 3 w", "backup save", "game_file_close", "game_file_open 5 w", "game_file_close", "game_file_open 5 w", "game_file_close",
         "close_ym2610_chips", "audio_out_stop", "stop_video", "release_pens", "release_bitmap",
     };
     EXPECT_EQ(double_calls, expected);
@@ -254,14 +254,14 @@ TEST_F(Lifecycle, DecliningANoticeSkipsTheRunButStopsEverything) {
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         SetUp();
-        doubles.input_settings_result = r.settings_found;
+        if (r.settings_found) doubles.input_files["testgame"] = std::string("ZOLTCFG\x08", 8);
         doubles.legal_notice_result = r.legal;
         doubles.start_notices_result = r.start;
         doubles.nvram_exists = true;
         EXPECT_EQ(play_game_by_index(0), 0);
         EXPECT_EQ(log(), "");
         EXPECT_EQ(call_count("show_legal_notice"), r.legal_shown ? 1 : 0);
-        EXPECT_EQ(calls_among({"run_frame_ui", "backup load", "backup save", "save_input_settings"}),
+        EXPECT_EQ(calls_among({"run_frame_ui", "backup load", "backup save", "game_file_open 5 w"}),
                   std::vector<std::string>{});
         EXPECT_EQ(calls_among({"close_ym2610_chips", "stop_video", "release_pens"}),
                   (std::vector<std::string>{"close_ym2610_chips", "stop_video", "release_pens"}));

@@ -4,16 +4,8 @@
 #include <cstdlib>
 
 #include "hiscore.h"
-#include "inputcfg.h"
 #include "support/doubles.h"
 #include "ui.h"
-
-int load_input_settings() {
-    note_call("load_input_settings");
-    return doubles.input_settings_result;
-}
-void save_input_settings() { note_call("save_input_settings"); }
-
 
 int menu_state;
 int slider_state;

@@ -1,6 +1,7 @@
 // Controls and call record of the test doubles.
 #pragma once
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@ struct DrawnUiText {
 
 struct DoubleControls {
     // framework services
-    int input_settings_result = 1;
     bool font_fails = false;           // the lifecycle tests' font double fails
     int ym2610_start_result = 0;  // what the YM2610's start returns
     bool ym2610_stream = false;   // its start makes a two-channel stream that notes each update
@@ -26,6 +26,8 @@ struct DoubleControls {
     bool pens_fail = false;            // prepare_pens runs out of memory
     bool nvram_exists = false;
     bool nvram_create_fails = false;
+    std::map<std::string, std::string> input_files;  // input settings files by name ("default", the game's)
+    bool input_create_fails = false;
     int platform_display_mode = 2;
     // what the platform asked of the interface
     std::array<int, 4> ui_area{};  // the last fit_ui_to_visible_area: left, top, right, bottom
