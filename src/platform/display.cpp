@@ -165,7 +165,18 @@ static void copy_line(const uint16_t *source, uint16_t *destination) {
         }
         return;
     }
-    for (int j = 0; j < n; j++) {
+    // Four at a time: the loads do not wait on the strided stores before them.
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const uint16_t a = source[column[j]], b = source[column[j + 1]];
+        const uint16_t c = source[column[j + 2]], d = source[column[j + 3]];
+        destination[0] = Lookup ? static_cast<uint16_t>(pens[a]) : a;
+        destination[step] = Lookup ? static_cast<uint16_t>(pens[b]) : b;
+        destination[2 * step] = Lookup ? static_cast<uint16_t>(pens[c]) : c;
+        destination[3 * step] = Lookup ? static_cast<uint16_t>(pens[d]) : d;
+        destination += 4 * step;
+    }
+    for (; j < n; j++) {
         uint16_t v = source[column[j]];
         *destination = Lookup ? static_cast<uint16_t>(pens[v]) : v;
         destination += step;
