@@ -1,6 +1,9 @@
 // Sound output through the audio kit: opening, the voice rings, their refill and the level.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "driver.h"
@@ -176,4 +179,39 @@ TEST_F(SoundOutput, LevelInDecibelsSetsTheMasterVolume) {
         EXPECT_EQ(output_master_volume, r.volume);
         EXPECT_EQ(audio_kit_state.master_volume, r.volume);
     }
+}
+
+TEST_F(SoundOutput, HeadlessMixGoesToTheWavFile) {
+    char tmpl[] = "/tmp/sound-output-XXXXXX";
+    std::string folder = ::mkdtemp(tmpl);
+    std::string path = folder + "/out.wav";
+    ::setenv("HANDHELD_WAV", path.c_str(), 1);
+    game_settings.stereo = 256;
+    ASSERT_EQ(audio_out_init(), 0);
+    ::unsetenv("HANDHELD_WAV");
+    ASSERT_EQ(audio_out_start(1), 367);
+    std::vector<int16_t> frame(2 * 367, 100);
+    frame_audio.samples = frame.data();
+    frame_audio.count = 367;
+    audio_out_frame();
+    audio_out_frame();
+    audio_out_stop();
+    audio_kit_reset();  // closes the device, which completes the file
+
+    FILE *f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    uint8_t header[44];
+    ASSERT_EQ(std::fread(header, 1, 44, f), 44u);
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fclose(f);
+    auto u32 = [&](int at) { return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | uint32_t(header[at + 3]) << 24; };
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(header), 4), "RIFF");
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(header) + 8, 8), "WAVEfmt ");
+    EXPECT_EQ(header[22], 2);            // channels
+    EXPECT_EQ(u32(24), 22050u);          // rate
+    EXPECT_EQ(u32(40), 2u * 367 * 2 * 2);  // two frames of 367 stereo 16-bit samples
+    EXPECT_EQ(size, 44 + static_cast<long>(u32(40)));
+    std::remove(path.c_str());
+    std::remove(folder.c_str());
 }
