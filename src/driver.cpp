@@ -297,9 +297,10 @@ static void close_display_and_keys() {
     if (display_mode == DISPLAY_GAPI) {
         GXCloseDisplay();
     } else if (display_mode == DISPLAY_DIRECT_LCD && frame_buffer_base) {
+        // Saved in the order 0x000, 0x040, 0x0c0; restored the other way round.
         static constexpr uint32_t offsets[3] = {0x000, 0x040, 0x0c0};
         uint8_t *controller = frame_buffer_base + LCD_CONTROLLER_OFFSET;
-        for (int i = 0; i < 3; i++) {
+        for (int i = 2; i >= 0; i--) {
             volatile uint32_t *reg = reinterpret_cast<volatile uint32_t *>(controller + offsets[i]);
             *reg = saved_lcd_registers[i];
         }

@@ -1,6 +1,8 @@
 // Running one game: the order of start-up and shutdown, and every failure path.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <string>
 
@@ -321,6 +323,42 @@ TEST_F(Lifecycle, RegionsReleasedAfterStartKeepTheirSize) {
     EXPECT_EQ(base_during_run, nullptr);
     EXPECT_EQ(size_during_run, 4096u);
     EXPECT_EQ(machine_state.region_size[0], 0u);  // cleared at the end of the run
+}
+
+// GAPI closes its display; the direct LCD mode puts the controller words back instead.
+TEST_F(Lifecycle, ClosingTheDisplayFollowsItsMode) {
+    const size_t span = LCD_CONTROLLER_OFFSET + 0x1000;
+    uint8_t *fb = static_cast<uint8_t *>(mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(fb, MAP_FAILED);
+    auto reg = [&](uint32_t offset) { return reinterpret_cast<uint32_t *>(fb + LCD_CONTROLLER_OFFSET + offset); };
+    struct Row {
+        int mode;
+        int display_closes;
+        uint32_t r000, r040, r0c0;
+    } rows[] = {
+        {DISPLAY_GAPI, 1, 0, 0, 0},
+        {DISPLAY_RAW_FRAMEBUFFER, 0, 0, 0, 0},
+        {DISPLAY_DIRECT_LCD, 0, 0x11111111, 0x22222222, 0x33333333},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.mode);
+        SetUp();
+        *reg(0x000) = *reg(0x040) = *reg(0x0c0) = 0;
+        doubles.platform_display_mode = r.mode;
+        frame_buffer_base = fb;
+        saved_lcd_registers[0] = 0x11111111;
+        saved_lcd_registers[1] = 0x22222222;
+        saved_lcd_registers[2] = 0x33333333;
+        EXPECT_EQ(play_game_by_index(0), 0);
+        EXPECT_EQ(gx_state.display_closes, r.display_closes);
+        EXPECT_EQ(gx_state.input_closes, 1);
+        EXPECT_EQ(*reg(0x000), r.r000);
+        EXPECT_EQ(*reg(0x040), r.r040);
+        EXPECT_EQ(*reg(0x0c0), r.r0c0);
+        TearDown();
+    }
+    frame_buffer_base = nullptr;
+    munmap(fb, span);
 }
 
 TEST_F(Lifecycle, OrientationComesFromTheGameFlags) {
