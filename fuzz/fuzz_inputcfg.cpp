@@ -13,6 +13,7 @@
 #include "inptport.h"
 #include "inputcfg.h"
 #include "platform/entry.h"
+#include "fuzz_folder.h"
 
 static const InputField fields[] = {
     {0xffff, 0xffff, IPT_PORT, nullptr},
@@ -25,23 +26,8 @@ static const InputField fields[] = {
     {0, 0, IPT_END, nullptr},
 };
 static const GameEntry game = {"fuzz", nullptr, "fz", "Game", "", "", nullptr, fields, nullptr, nullptr, 0};
-static std::string folder;
-
-static void write(const std::string &path, const uint8_t *data, size_t size) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char name[] = "/tmp/fuzz_inputcfg-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    folder = std::string(name) + "/";
-    std::filesystem::create_directories(folder + "config");
-    std::snprintf(program_directory, MAX_PROGRAM_PATH, "%s", folder.c_str());
-    log_file = std::fopen("/dev/null", "w");
-    std::atexit([] { std::filesystem::remove_all(folder); });
+    make_fuzz_folder("fuzz_inputcfg", "config");
     return 0;
 }
 
@@ -49,12 +35,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 2) return 0;
     size_t split = (data[0] | data[1] << 8) % (size - 1);
-    write(folder + "config/default.cfg", data + 2, split);
-    write(folder + "config/fz.cfg", data + 2 + split, size - 2 - split);
-    input_codes = static_cast<InputCodeState *>(std::calloc(STANDARD_CODE_COUNT, sizeof(InputCodeState)));
-    for (int c = 0; c < STANDARD_CODE_COUNT; c++)
-        input_codes[c] = {0, c, c < KEYBOARD_CODE_COUNT ? CODE_STANDARD_KEYBOARD : CODE_STANDARD_JOYSTICK};
-    input_code_count = STANDARD_CODE_COUNT;
+    write_fuzz_file("config/default.cfg", data + 2, split);
+    write_fuzz_file("config/fz.cfg", data + 2 + split, size - 2 - split);
+    allocate_input_codes();
     machine_state.game = &game;
     machine_state.input_fields = build_input_bindings(fields);
     machine_state.input_defaults = build_input_bindings(fields);
@@ -63,8 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::free(machine_state.input_fields);
     std::free(machine_state.input_defaults);
     machine_state.input_fields = machine_state.input_defaults = nullptr;
-    std::free(input_codes);
-    input_codes = nullptr;
-    input_code_count = 0;
+    release_input_codes();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/entry.h"
 #include "romload.h"
 #include "unzip.h"
+#include "fuzz_folder.h"
 
 static const RomEntry rom_list[] = {
     rom_region(64, REGION_CPU1),
@@ -33,29 +34,14 @@ static const RomEntry rom_list[] = {
 
 static const GameEntry parent = {"fuzz", nullptr, "fzp", "Parent", "", "", nullptr, nullptr, nullptr, nullptr, 0};
 static const GameEntry game = {"fuzz", &parent, "fz", "Game", "", "", nullptr, nullptr, nullptr, rom_list, 0};
-static std::string folder;
-
-static void write(const std::string &path, const uint8_t *data, size_t size) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char name[] = "/tmp/fuzz_readroms-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    folder = std::string(name) + "/";
-    std::filesystem::create_directories(folder + "roms/fzp");
-    std::snprintf(program_directory, MAX_PROGRAM_PATH, "%s", folder.c_str());
-    log_file = std::fopen("/dev/null", "w");
-    std::atexit([] { std::filesystem::remove_all(folder); });
+    make_fuzz_folder("fuzz_readroms", "roms/fzp");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    write(folder + "roms/fz.zip", data, size);
-    write(folder + "roms/fzp/f.rom", data, size / 2);
+    write_fuzz_file("roms/fz.zip", data, size);
+    write_fuzz_file("roms/fzp/f.rom", data, size / 2);
     machine_state.game = &game;
     machine_state.audio_rate = 0;
     readroms();

@@ -38,24 +38,11 @@ void log_first_failure(const char *message) {
 
 // --- bring-up --------------------------------------------------------------
 
-static int allocate_input_codes() {
-    input_codes = static_cast<InputCodeState *>(std::calloc(STANDARD_CODE_COUNT, sizeof(InputCodeState)));
-    if (!input_codes) return 1;
-    for (int i = 0; i < STANDARD_CODE_COUNT; i++) {
-        input_codes[i].code = i;
-        input_codes[i].kind = i < 105 ? 2 : 4;
-    }
-    input_code_count = STANDARD_CODE_COUNT;
-    return 0;
-}
-
 static void release_input_bindings_and_codes() {
     std::free(machine_state.input_fields);
     std::free(machine_state.input_defaults);
     machine_state.input_fields = machine_state.input_defaults = nullptr;
-    std::free(input_codes);
-    input_codes = nullptr;
-    input_code_count = 0;
+    release_input_codes();
 }
 
 int prepare_emulation() {

@@ -275,3 +275,18 @@ int code_from_saved_form(uint32_t saved) {
     default: return SEQ_NONE;
     }
 }
+
+int allocate_input_codes() {
+    input_codes = static_cast<InputCodeState *>(std::calloc(STANDARD_CODE_COUNT, sizeof(InputCodeState)));
+    if (!input_codes) return 1;
+    for (int c = 0; c < STANDARD_CODE_COUNT; c++)
+        input_codes[c].kind = c < KEYBOARD_CODE_COUNT ? CODE_STANDARD_KEYBOARD : CODE_STANDARD_JOYSTICK;
+    input_code_count = STANDARD_CODE_COUNT;
+    return 0;
+}
+
+void release_input_codes() {
+    std::free(input_codes);
+    input_codes = nullptr;
+    input_code_count = 0;
+}

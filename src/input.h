@@ -62,6 +62,11 @@ enum InputCodeKind : int {
 extern InputCodeState *input_codes;
 extern int input_code_count;
 
+// The code table of a run: the standard keyboard and joystick codes, nothing
+// remembered as pressed. 1 when memory runs out.
+int allocate_input_codes();
+void release_input_codes();
+
 // One row of the host keyboard table; a row without a name ends it.
 struct HostKeyEntry {
     const char *key_name;

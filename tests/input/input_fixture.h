@@ -21,16 +21,11 @@ protected:
         reset_doubles();
         held.clear();
         doubles.key_held = [](int code) { return held.count(code) ? code : 0; };
-        input_codes = static_cast<InputCodeState *>(std::calloc(STANDARD_CODE_COUNT, sizeof(InputCodeState)));
-        for (int c = 0; c < STANDARD_CODE_COUNT; c++)
-            input_codes[c] = {0, c, c < KEYBOARD_CODE_COUNT ? CODE_STANDARD_KEYBOARD : CODE_STANDARD_JOYSTICK};
-        input_code_count = STANDARD_CODE_COUNT;
+        allocate_input_codes();
         for (int &f : function_pressed) f = 0;
     }
     void TearDown() override {
-        std::free(input_codes);
-        input_codes = nullptr;
-        input_code_count = 0;
+        release_input_codes();
         handheld_clock_set_step(1000);
     }
 };

@@ -133,9 +133,7 @@ protected:
     static constexpr uint16_t SHOW_FPS_KEY = 0x70, ADD_KEY = 0x71, SUB_KEY = 0x72;
     void SetUp() override {
         FrameOutput::SetUp();
-        input_codes = static_cast<InputCodeState *>(std::calloc(STANDARD_CODE_COUNT, sizeof(InputCodeState)));
-        for (int i = 0; i < STANDARD_CODE_COUNT; i++) input_codes[i] = {0, i, i < 105 ? 2 : 4};
-        input_code_count = STANDARD_CODE_COUNT;
+        allocate_input_codes();
         std::memset(function_pressed, 0, sizeof function_pressed);
         std::memset(device_keys, 0, sizeof device_keys);
         device_keys[14] = SHOW_FPS_KEY;
@@ -145,9 +143,7 @@ protected:
         reset_key_tables();
     }
     void TearDown() override {
-        std::free(input_codes);
-        input_codes = nullptr;
-        input_code_count = 0;
+        release_input_codes();
         FrameOutput::TearDown();
     }
     // One press and release, a drawn frame each.
