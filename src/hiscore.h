@@ -1,5 +1,16 @@
 // High scores kept in ".hi" files, guarded by "hiscore.dat" areas.
 #pragma once
+#include <cstdint>
+
+// One score area of the running game, in "hiscore.dat" order.
+struct HighScoreRange {
+    int cpu;           // index in the machine's CPU list
+    uint32_t address;  // first byte in that CPU's address space
+    int length;
+    int start_value;   // what the game writes at the first byte once its table is set up
+    int end_value;     // ... and at the last byte
+    HighScoreRange *next;
+};
 
 // Reads the game's score areas from "hiscore.dat" into the list.
 void read_score_table(const char *short_name);
@@ -11,3 +22,12 @@ void save_high_scores();
 int high_scores_loaded();
 int high_score_list_exists();
 void release_score_table();
+// The list read by read_score_table (null when empty).
+const HighScoreRange *high_score_ranges();
+
+// Byte-wise access to a CPU's address space, as the CPU itself sees it.
+void write_cpu_bytes(int cpu, uint32_t address, const uint8_t *bytes, int length);
+void read_cpu_bytes(int cpu, uint32_t address, uint8_t *bytes, int length);
+// One hexadecimal number from the cursor; the cursor moves past the character that
+// ends it, to null at the end of the text. A null cursor gives 0.
+uint32_t parse_hex_field(const char **cursor);

@@ -160,8 +160,8 @@ TEST_F(Lifecycle, RunsEveryStepInOrder) {
         "decode_ui_font", "prepare_pens", "start_video", "audio_out_start", "open_ym2610_chips", "show_start_notices",
         "build_main_menu", "build_slider_list", "game_file_open 3 r", "backup load", "game_file_close",
         // the run loop: one frame, then the double's user interface quits
-        "read_score_table", "arm_score_guards", "restart_ym2610_chips", "is_key_held 31",
-        "run_frame_ui", "is_key_held 31", "is_key_held 81", "is_key_held 82", "release_score_table", "game_file_open 3 w", "backup save", "game_file_close", "game_file_open 5 w", "game_file_close", "game_file_open 5 w", "game_file_close",
+        "restart_ym2610_chips", "is_key_held 31",
+        "run_frame_ui", "is_key_held 31", "is_key_held 81", "is_key_held 82", "game_file_open 3 w", "backup save", "game_file_close", "game_file_open 5 w", "game_file_close", "game_file_open 5 w", "game_file_close",
         "close_ym2610_chips", "audio_out_stop", "stop_video", "release_pens", "release_bitmap",
     };
     EXPECT_EQ(double_calls, expected);

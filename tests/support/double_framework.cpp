@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hiscore.h"
 #include "support/doubles.h"
 #include "ui.h"
 
@@ -39,24 +38,3 @@ void draw_ui_chars(const char *text, const char *end, int x, int y) {
     doubles.ui_texts.push_back({std::string(text, end), x, y});
 }
 
-static bool score_list, scores_loaded;
-void read_score_table(const char *) {
-    note_call("read_score_table");
-    score_list = doubles.score_table_present;
-}
-void arm_score_guards() {
-    note_call("arm_score_guards");
-    scores_loaded = false;
-}
-int score_guards_ready() { return doubles.score_guards_ready ? 1 : 0; }
-void load_high_scores() {
-    note_call("load_high_scores");
-    scores_loaded = true;
-}
-void save_high_scores() { note_call("save_high_scores"); }
-int high_scores_loaded() { return score_list && scores_loaded; }
-int high_score_list_exists() { return score_list; }
-void release_score_table() {
-    note_call("release_score_table");
-    score_list = scores_loaded = false;
-}

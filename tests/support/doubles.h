@@ -18,8 +18,6 @@ struct DoubleControls {
     int legal_notice_result = 0;
     int start_notices_result = 0;
     int (*frame_ui)() = nullptr;       // gives run_frame_ui's result; null: 1 (quit at the first frame)
-    bool score_table_present = false;  // read_score_table finds score areas for the game
-    bool score_guards_ready = true;
     std::string popup_text;            // the last popup message
     // platform services
     bool screen_fails = false;

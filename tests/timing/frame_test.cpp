@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -251,29 +253,42 @@ TEST_F(Frames, RestartsLeakNoTimersAndKeepTheAudioCpuSuspended) {
 }
 
 std::vector<int> restart_frames;
+uint8_t score_ram[16];
 TEST_F(Frames, TheWatchdogRestartsAGameThatStopsKickingIt) {
+    // A score area on CPU 0 that the "game" sets up again at every frame.
+    char folder[] = "/tmp/frames-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    char *previous = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(folder), 0);
+    FILE *table = std::fopen("hiscore.dat", "w");
+    std::fputs("testgame:\n0:4:8:5a:a5\n", table);
+    std::fclose(table);
+    row2.bus_read8 = [](uint32_t a) { return int(score_ram[a & 15]); };
+    row2.bus_write8 = [](uint32_t a, uint32_t v) { score_ram[a & 15] = uint8_t(v); };
+
     setup.reset_machine = [] { restart_frames.push_back(frames); };
-    doubles.score_table_present = true;
     restart_frames.clear();
     quit_at = 200;
     each_frame = [] {
         if (frames == 1) kick_watchdog(0, 0);
+        score_ram[4] = 0x5a;
+        score_ram[11] = 0xa5;
     };
     run();
     EXPECT_EQ(restart_frames, (std::vector<int>{0, 60}));
-    // The scores are saved at the restart and loaded again at the next frame start.
-    const char *hi[] = {"read_score_table", "arm_score_guards", "load_high_scores", "save_high_scores",
-                        "release_score_table"};
-    std::vector<std::string> once(hi, hi + 5);
-    std::vector<std::string> twice = once;
-    twice.insert(twice.end(), once.begin(), once.end());
-    EXPECT_EQ(calls_among({hi[0], hi[1], hi[2], hi[3], hi[4]}), twice);
+    // The scores are saved at the restart and loaded again once the table is rebuilt.
+    const char *r = "game_file_open 4 r", *w = "game_file_open 4 w";
+    EXPECT_EQ(calls_among({r, w}), (std::vector<std::string>{r, w, r, w}));
 
     SetUp();
     restart_frames.clear();
     quit_at = 200;
     run();
     EXPECT_EQ(restart_frames, std::vector<int>{0});
+    std::remove("hiscore.dat");
+    EXPECT_EQ(::chdir(previous), 0);
+    std::free(previous);
+    ::rmdir(folder);
 }
 
 int slices_of[2];
