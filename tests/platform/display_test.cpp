@@ -120,7 +120,9 @@ TEST_F(DisplayOutput, VisibleAreaIsScaledAndCentredPerSetting) {
         EXPECT_EQ(l.dest_y, r.dest_y);
         EXPECT_EQ(l.source_x, r.source_x);
         EXPECT_EQ(l.source_y, r.source_y);
-        EXPECT_EQ(doubles.ui_area, (std::array<int, 4>{r.source_x, r.source_y, r.source_x + 303, 223}));
+        EXPECT_EQ((std::array<int, 4>{machine_state.ui_left, machine_state.ui_top, machine_state.ui_width,
+                                      machine_state.ui_height}),
+                  (std::array<int, 4>{r.source_x, r.source_y, 304, 224 - r.source_y}));
     }
 }
 

@@ -16,6 +16,10 @@
 #include <cstring>
 #include "settings/settings.h"
 #include "support/doubles.h"
+#include "tiles.h"
+#include "graphics/bitmap.h"
+#include "ui.h"
+#include "uifont.h"
 
 class FrameOutput : public ::testing::Test {
 protected:
@@ -56,20 +60,50 @@ TEST(FrameskipTable, EachLevelSkipsThatManyOfTwelveButNeverTheFirst) {
     for (int p : drawn_at_3) EXPECT_EQ(frameskip_table[3][p], 0) << p;
 }
 
-TEST_F(FrameOutput, FrameRateTextIsRightAlignedOnTheTopLine) {
+// The frame-rate text in the bitmap, compared with the same text drawn where it belongs.
+class FrameRateText : public FrameOutput {
+protected:
+    TestBitmap shown{304, 224}, expected{304, 224};
+    TileSet *font = nullptr;
+    uint16_t pens[4] = {0, 0xffff, 0xffff, 0};
+    void SetUp() override {
+        FrameOutput::SetUp();
+        font = decode_ui_font(UiFontLayout::Cell6x8);
+        ASSERT_NE(font, nullptr);
+        font->colour_lookup = pens;
+        font->colour_code_count = 2;
+        machine_state.ui_font = font;
+        machine_state.ui_cell_height = 8;
+        machine_state.ui_height = 224;
+    }
+    void TearDown() override {
+        machine_state.ui_font = nullptr;
+        machine_state.screen = nullptr;
+        release_tile_set(font);
+        FrameOutput::TearDown();
+    }
+    bool shows(const char *text) {
+        shown.pixels.assign(shown.pixels.size(), 0x1234);
+        machine_state.screen = &shown.bitmap;
+        platform_frame_tick();
+        expected.pixels.assign(expected.pixels.size(), 0x1234);
+        machine_state.screen = &expected.bitmap;
+        const size_t n = std::strlen(text);
+        draw_ui_chars(text, text + n, 304 - int(n) * 6, 0);
+        machine_state.screen = nullptr;
+        return shown.all() == expected.all();
+    }
+};
+
+TEST_F(FrameRateText, IsRightAlignedOnTheTopLine) {
     show_frame_rate = 1;
     frameskip_level = 2;
     frames_last_second = 58;
-    platform_frame_tick();
-    ASSERT_EQ(doubles.ui_texts.size(), 1u);
-    EXPECT_EQ(doubles.ui_texts[0].text, "fskp 2   58/60 fps");
-    EXPECT_EQ(doubles.ui_texts[0].x, 304 - 18 * 6);
-    EXPECT_EQ(doubles.ui_texts[0].y, 0);
+    EXPECT_TRUE(shows("fskp 2   58/60 fps"));
 
     game_settings.frame_skip = 1;
     frameskip_position = 0;
-    platform_frame_tick();
-    EXPECT_EQ(doubles.ui_texts.back().text, "auto 2   58/60 fps");
+    EXPECT_TRUE(shows("auto 2   58/60 fps"));
 }
 
 TEST_F(FrameOutput, AutomaticFrameskipFollowsTheFramesOfTheLastSecond) {

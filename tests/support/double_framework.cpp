@@ -31,10 +31,3 @@ void show_popup_message(const char *format, ...) {
     va_end(args);
     doubles.popup_text = text;
 }
-void fit_ui_to_visible_area(int left, int top, int right, int bottom) {
-    doubles.ui_area = {left, top, right, bottom};
-}
-void draw_ui_chars(const char *text, const char *end, int x, int y) {
-    doubles.ui_texts.push_back({std::string(text, end), x, y});
-}
-

@@ -5,11 +5,6 @@
 #include <string>
 #include <vector>
 
-struct DrawnUiText {
-    std::string text;
-    int x, y;
-};
-
 struct DoubleControls {
     // framework services
     bool font_fails = false;           // the lifecycle tests' font double fails
@@ -27,9 +22,6 @@ struct DoubleControls {
     std::map<std::string, std::string> input_files;  // input settings files by name ("default", the game's)
     bool input_create_fails = false;
     int platform_display_mode = 2;
-    // what the platform asked of the interface
-    std::array<int, 4> ui_area{};  // the last fit_ui_to_visible_area: left, top, right, bottom
-    std::vector<DrawnUiText> ui_texts;
     bool note_key_queries = false;  // is_key_held notes "is_key_held <code>"
     int (*key_held)(int code) = nullptr;  // gives is_key_held's result; null: nothing is held
 };
