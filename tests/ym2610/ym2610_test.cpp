@@ -1,5 +1,6 @@
 // The YM2610 through its bus: start and stop, reads, timers with their interrupt,
 // and the stream's output for simple FM patches.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -315,6 +316,111 @@ TEST_F(Ym2610, AFullScaleSumClampsOneSideOnly) {
     EXPECT_EQ(hi, 32767);
     EXPECT_EQ(lo, -32768);
     EXPECT_EQ(r, std::vector<int16_t>(2000, 0));
+}
+
+// Operator 1 with feedback modulating operator 2 (algorithm 4); operators 3 and 4 silent.
+// Register slots: +0 operator 1, +4 operator 3, +8 operator 2, +12 operator 4.
+TEST_F(Ym2610, FeedbackAndModulationFollowTheAlgorithm) {
+    start();
+    const int c = 1, fb = 5;
+    const int tl[4] = {0, 127, 0, 127};
+    for (int slot = 0; slot < 4; slot++) {
+        reg_a(0x30 + c + slot * 4, slot == 2 ? 2 : 1);  // operator 2 at multiple 2
+        reg_a(0x40 + c + slot * 4, tl[slot]);
+        reg_a(0x50 + c + slot * 4, 31);
+    }
+    reg_a(0xb0 + c, fb << 3 | 4);
+    reg_a(0xa4 + c, 3 << 3 | 1);
+    reg_a(0xa0 + c, 0x40);
+    reg_a(0x28, 0xf0 | c);
+    std::vector<int16_t> l, r;
+    render(200, l, r);
+    double freqbase = (8000000.0 / 44100) * (1.0 / 144);
+    uint32_t fc = static_cast<uint32_t>(0x140 * freqbase * 512.0) >> (7 - 3);
+    uint32_t p1 = 0, p2 = 0;
+    int32_t last = 0, prev = 0;
+    for (int n = 0; n < 200; n++) {
+        p1 += 2 * fc;
+        p2 += 4 * fc;
+        int32_t in1 = static_cast<int32_t>(p1) + ((last + prev) >> (9 - fb));
+        prev = last;
+        last = carrier_value(in1, 0);
+        int32_t o2 = carrier_value(static_cast<int32_t>(p2) + last, 0);
+        ASSERT_EQ(l[n], o2 >> 13) << n;
+    }
+}
+
+// Channel index 2 in special mode: operator 1 takes its pitch from 0xad/0xa9.
+TEST_F(Ym2610, SpecialModeGivesOperatorsTheirOwnFrequency) {
+    start();
+    reg_a(0x27, 0x40);
+    for (int slot = 0; slot < 4; slot++) {
+        reg_a(0x32 + slot * 4, 1);
+        reg_a(0x42 + slot * 4, slot == 0 ? 0 : 127);
+        reg_a(0x52 + slot * 4, 31);
+    }
+    reg_a(0xb2, 7);
+    reg_a(0xa6, 2 << 3);
+    reg_a(0xa2, 0x10);  // the channel's own pitch, not heard
+    reg_a(0xad, 5 << 3 | 2);
+    reg_a(0xa9, 0x34);
+    reg_b(0xae, 0x3f);  // port B has no special registers
+    reg_b(0xaa, 0xff);
+    reg_a(0x28, 0xf2);
+    std::vector<int16_t> l, r;
+    render(64, l, r);
+    double freqbase = (8000000.0 / 44100) * (1.0 / 144);
+    uint32_t fc = static_cast<uint32_t>(0x234 * freqbase * 512.0) >> (7 - 5);
+    uint32_t p = 0;
+    for (int n = 0; n < 64; n++) {
+        p += 2 * fc;
+        ASSERT_EQ(l[n], carrier_value(static_cast<int32_t>(p), 0) >> 13) << n;
+    }
+}
+
+// CSM: timer A's overflow keys channel index 2; a key-on write to it is ignored.
+TEST_F(Ym2610, CsmKeysChannelThreeOnTimerA) {
+    start();
+    for (int slot = 0; slot < 4; slot++) {
+        reg_a(0x32 + slot * 4, 1);
+        reg_a(0x42 + slot * 4, slot == 3 ? 0 : 127);
+        reg_a(0x52 + slot * 4, 31);
+    }
+    reg_a(0xb2, 7);
+    reg_a(0xa6, 4 << 3);
+    reg_a(0xa2, 0x80);
+    reg_a(0x27, 0x81);
+    reg_a(0x28, 0xf2);
+    std::vector<int16_t> l, r;
+    render(100, l, r);
+    EXPECT_EQ(l, std::vector<int16_t>(100, 0));
+    fire(chip_timer(0));
+    render(100, l, r);
+    EXPECT_NE(l, std::vector<int16_t>(100, 0));
+    EXPECT_EQ(ym2610_read_status_a(), 0) << "the flag needs its enable bit";
+}
+
+// The LFO running with PMS and AMS 0 leaves the plain sine; with AMS it dips the level.
+TEST_F(Ym2610, LfoWithoutDepthAddsNothing) {
+    start();
+    reg_a(0x22, 0x0f);
+    one_carrier(1, 617, 4, 1, 0);
+    std::vector<int16_t> l, r;
+    render(64, l, r);
+    double freqbase = (8000000.0 / 44100) * (1.0 / 144);
+    uint32_t fc = static_cast<uint32_t>(617 * freqbase * 512.0) >> 3;
+    uint32_t p = 0;
+    for (int n = 0; n < 64; n++) {
+        p += 2 * fc;
+        ASSERT_EQ(l[n], carrier_value(static_cast<int32_t>(p), 0) >> 13) << n;
+    }
+    reg_a(0x6d, 0x80);       // AM on for the carrier
+    reg_a(0xb5, 0xc0 | 0x30);  // AMS 3: up to 503 units
+    render(44100, l, r);
+    int16_t lowest_peak = 32767;
+    for (size_t i = 0; i + 200 <= l.size(); i += 200)
+        lowest_peak = std::min(lowest_peak, *std::max_element(l.begin() + i, l.begin() + i + 200));
+    EXPECT_LT(lowest_peak, 8191 / 3);  // 11.8 dB down at the deepest
 }
 
 TEST_F(Ym2610, WithoutAnOutputRateTheTimersStillRun) {
