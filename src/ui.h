@@ -7,8 +7,12 @@ int show_start_notices();  // 0 accepted, 1 refused
 void build_main_menu();
 void build_slider_list();
 int run_frame_ui();        // 1: the user asked to quit
-// Shows a short printf-style message over the picture for a while.
+// Shows a short printf-style message over the picture for a while (two seconds of frames).
 void show_popup_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Draws the popup once: a one-line box at the bottom, or a message window when too wide.
+void draw_popup_message(const char *text);
+extern char popup_text[81];
+extern int popup_frames_left;  // frames the popup is still shown
 // Makes the interface use this rectangle of the screen bitmap (inclusive).
 void fit_ui_to_visible_area(int left, int top, int right, int bottom);
 // Draws text (up to end) with the interface font at (x, y) from the interface origin.

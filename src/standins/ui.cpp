@@ -10,4 +10,3 @@ int show_start_notices() { return 0; }
 void build_main_menu() {}
 void build_slider_list() {}
 int run_frame_ui() { return 0; }
-void show_popup_message(const char *, ...) {}

@@ -7,6 +7,7 @@
 #include "palette.h"
 #include "platform/display.h"
 #include "support/doubles.h"
+#include "ui.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(Palette, MachineBuildsItsPaletteAndTable) {
     expect_rgb(cache_rgb(machine_state.pen_of_colour[0]), 0x40, 0, 0);
     EXPECT_EQ(machine_state.colour_lookup[1], machine_state.pen_of_colour[7]);
     EXPECT_EQ(machine_state.colour_lookup[2], 0);
-    EXPECT_EQ(doubles.popup_text, "colortable[2] (=16) out of range (total_colors = 16)");
+    EXPECT_STREQ(popup_text, "colortable[2] (=16) out of range (total_colors = 16)");
     machine_state.region_base[2] = nullptr;
     machine_state.region_size[2] = 0;
     machine_state.region_kind[2] = 0;

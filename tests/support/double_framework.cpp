@@ -1,6 +1,4 @@
 // The framework's services that are not written yet.
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 
 #include "support/doubles.h"
@@ -22,12 +20,4 @@ void build_slider_list() { note_call("build_slider_list"); }
 int run_frame_ui() {
     note_call("run_frame_ui");
     return doubles.frame_ui ? doubles.frame_ui() : 1;
-}
-void show_popup_message(const char *format, ...) {
-    char text[81];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    doubles.popup_text = text;
 }

@@ -13,7 +13,6 @@ struct DoubleControls {
     int legal_notice_result = 0;
     int start_notices_result = 0;
     int (*frame_ui)() = nullptr;       // gives run_frame_ui's result; null: 1 (quit at the first frame)
-    std::string popup_text;            // the last popup message
     // platform services
     bool screen_fails = false;
     bool pens_fail = false;            // prepare_pens runs out of memory

@@ -290,4 +290,28 @@ TEST_F(UiDrawing, MessageWindowWrapsAtTheLastSpaceAndCentresTabbedLines) {
     EXPECT_EQ(texts(), want);
 }
 
+TEST_F(UiDrawing, PopupLastsTwoSecondsOfFramesAndKeepsEightyCharacters) {
+    MachineSetup setup{};
+    setup.frame_rate = 59.1854f;
+    machine_state.setup = &setup;
+    show_popup_message("pen %d", 7);
+    EXPECT_STREQ(popup_text, "pen 7");
+    EXPECT_EQ(popup_frames_left, 118);
+    setup.frame_rate = 60.0f;
+    show_popup_message("%s", std::string(100, 'x').c_str());
+    EXPECT_EQ(std::string(popup_text), std::string(80, 'x'));
+    EXPECT_EQ(popup_frames_left, 120);
+}
+
+TEST_F(UiDrawing, PopupIsALineAtTheBottomOrAWindowWhenTooWide) {
+    draw_popup_message("Hi there");  // 8 cells in a box of 10
+    EXPECT_TRUE(box_at(30, 76, 60, 16));
+    EXPECT_EQ(texts(), (std::vector<Text>{{"Hi there", 0, 36, 80}}));
+
+    screen.pixels.assign(screen.pixels.size(), EMPTY);
+    draw_popup_message("twenty-one characters");  // wider than the 20 cells: wrapped in a window
+    EXPECT_TRUE(box_at(27, 36, 66, 28));
+    EXPECT_EQ(texts(), (std::vector<Text>{{"twenty-one", 0, 30, 40}, {"characters", 0, 30, 52}}));
+}
+
 }  // namespace
