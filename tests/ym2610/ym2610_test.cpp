@@ -423,6 +423,23 @@ TEST_F(Ym2610, LfoWithoutDepthAddsNothing) {
     EXPECT_LT(lowest_peak, 8191 / 3);  // 11.8 dB down at the deepest
 }
 
+// FM and ADPCM data writes first make the samples due so far; SSG and address writes do not.
+TEST_F(Ym2610, DataWritesBringTheStreamUpToDate) {
+    start();
+    elapse(0.5);
+    reg_a(0x07, 0x3f);
+    ym2610_write(2, 0x40);
+    EXPECT_EQ(sound_streams[0].samples_produced, 0);
+    reg_a(0x41, 0x10);
+    int made = sound_streams[0].samples_produced;
+    EXPECT_NEAR(made, 44100 / 60 / 2, 2);
+    ym2610_write(3, 0x10);
+    EXPECT_EQ(sound_streams[0].samples_produced, made) << "nothing more is due";
+    elapse(0.75);
+    ym2610_write(3, 0x10);
+    EXPECT_GT(sound_streams[0].samples_produced, made);
+}
+
 TEST_F(Ym2610, WithoutAnOutputRateTheTimersStillRun) {
     machine_state.audio_rate = 0;
     start();
