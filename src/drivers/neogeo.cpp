@@ -3,6 +3,7 @@
 #include "drivers/neogeo.h"
 
 #include "drivers/neogeo_board.h"
+#include "cpuexec.h"
 #include "romload.h"
 
 Ym2610Setup neogeo_ym2610_setup = {
@@ -34,8 +35,62 @@ static const TileDecodeEntry tile_decode_list[] = {
     {TILE_LIST_END, 0, nullptr, 0, 0},
 };
 
-static const ReadRange m68000_reads[] = {{MAP_END, 0, {}}};
-static const WriteRange m68000_writes[] = {{MAP_END, 0, {}, nullptr, nullptr}};
+static const ReadRange m68000_reads[] = {
+    {0x000000, 0x0fffff, MapHandlerCode::Rom},
+    {0x100000, 0x10ffff, map_bank(1)},  // work RAM
+    {0x200000, 0x2fffff, map_bank(4)},  // the selected program bank
+    {0x300000, 0x300001, read_player1_and_dips},
+    {0x300080, 0x300081, read_service_port},
+    {0x320000, 0x320001, read_coin_calendar_reply_port},
+    {0x340000, 0x340001, read_player2},
+    {0x380000, 0x380001, read_start_select_port},
+    {0x3c0000, 0x3c0001, read_vram_port},
+    {0x3c0002, 0x3c0003, read_vram_port},
+    {0x3c0004, 0x3c0005, read_vram_increment},
+    {0x3c0006, 0x3c0007, read_video_line_counter},
+    {0x3c000a, 0x3c000b, read_vram_port},
+    {0x400000, 0x401fff, read_palette_word},
+    {0x600000, 0x61ffff, read_vram_window},
+    {0x800000, 0x800fff, read_memory_card_window},
+    {0xc00000, 0xc1ffff, map_bank(3)},  // the BIOS
+    {0xd00000, 0xd0ffff, read_backup_ram},
+    {MAP_END, 0, {}},
+};
+
+static const WriteRange m68000_writes[] = {
+    {0x000000, 0x0fffff, MapHandlerCode::Rom, nullptr, nullptr},
+    {0x100000, 0x10ffff, map_bank(1), nullptr, nullptr},
+    {0x2ffff0, 0x2fffff, write_program_bank_select, nullptr, nullptr},
+    {0x300000, 0x300001, kick_watchdog, nullptr, nullptr},
+    {0x320000, 0x320001, send_sound_command, nullptr, nullptr},
+    {0x380000, 0x380001, write_controller_select, nullptr, nullptr},
+    {0x380030, 0x380031, MapHandlerCode::Nothing, nullptr, nullptr},
+    {0x380040, 0x380041, MapHandlerCode::Nothing, nullptr, nullptr},
+    {0x380050, 0x380051, write_calendar_control, nullptr, nullptr},
+    {0x380060, 0x380063, MapHandlerCode::Nothing, nullptr, nullptr},
+    {0x3800e0, 0x3800e3, MapHandlerCode::Nothing, nullptr, nullptr},
+    {0x3a0000, 0x3a0001, MapHandlerCode::Nothing, nullptr, nullptr},
+    {0x3a0010, 0x3a0011, MapHandlerCode::Nothing, nullptr, nullptr},
+    {0x3a0002, 0x3a0003, MapHandlerCode::Nothing, nullptr, nullptr},
+    {0x3a0012, 0x3a0013, MapHandlerCode::Nothing, nullptr, nullptr},
+    {0x3a000a, 0x3a000b, select_board_fix_graphics, nullptr, nullptr},
+    {0x3a001a, 0x3a001b, select_cartridge_fix_graphics, nullptr, nullptr},
+    {0x3a000c, 0x3a000d, protect_backup_ram, nullptr, nullptr},
+    {0x3a001c, 0x3a001d, unprotect_backup_ram, nullptr, nullptr},
+    {0x3a000e, 0x3a000f, use_colour_bank1, nullptr, nullptr},
+    {0x3a001e, 0x3a001f, use_colour_bank0, nullptr, nullptr},
+    {0x3c0000, 0x3c0001, write_vram_pointer, nullptr, nullptr},
+    {0x3c0002, 0x3c0003, write_vram_port, nullptr, nullptr},
+    {0x3c0004, 0x3c0005, write_vram_increment, nullptr, nullptr},
+    {0x3c0006, 0x3c0007, write_irq_control, nullptr, nullptr},
+    {0x3c0008, 0x3c000b, write_raster_irq_position, nullptr, nullptr},
+    {0x3c000c, 0x3c000d, MapHandlerCode::Nothing, nullptr, nullptr},
+    {0x400000, 0x401fff, write_palette_word, nullptr, nullptr},
+    {0x600000, 0x61ffff, write_vram_window, nullptr, nullptr},
+    {0x800000, 0x800fff, write_memory_card_window, nullptr, nullptr},
+    {0xd00000, 0xd0ffff, write_backup_ram, &backup_ram, nullptr},
+    {MAP_END, 0, {}, nullptr, nullptr},
+};
 static const ReadRange z80_reads[] = {{MAP_END, 0, {}}};
 static const WriteRange z80_writes[] = {{MAP_END, 0, {}, nullptr, nullptr}};
 static const PortRange z80_port_reads[] = {{MAP_END, 0, nullptr, nullptr}};
@@ -74,4 +129,118 @@ const MachineSetup neogeo_raster_setup = board_setup(board_line_interrupt, 261, 
 const InputField neogeo_standard_inputs[] = {{0, 0, IPT_END, nullptr}};
 const InputField neogeo_trackball_inputs[] = {{0, 0, IPT_END, nullptr}};
 
-int board_frame_interrupt() { return 1; }
+RasterIrqState raster_irq_state;
+int controller_select;
+int bios_second_kind;
+
+static int port(int n) {
+    if (input_port_state.analog_field[n]) sample_analog_port(n);
+    return input_port_state.value[n];
+}
+
+// Player buttons 5 to 8 of the second kind of controller come in on port 7; on the
+// first kind of BIOS they clear the bits of the buttons they stand for.
+static int mask_extra_buttons(int result, int first_bit) {
+    static const int masks[4] = {0xcfff, 0x3fff, 0x8fff, 0x0fff};
+    for (int i = 0; i < 4; i++)
+        if (port(7) & (1 << (first_bit + i))) result &= masks[i];
+    return result;
+}
+
+int read_player1_and_dips(uint32_t) {
+    if (bios_second_kind) return ((controller_select == 1 ? port(7) : port(0)) << 8) + port(3);
+    return mask_extra_buttons((port(0) << 8) + port(3), 0);
+}
+
+int read_player2(uint32_t) {
+    int result = port(1) << 8;
+    return bios_second_kind ? result : mask_extra_buttons(result, 4);
+}
+
+int read_start_select_port(uint32_t) {
+    int v = port(2);
+    if (card_inserted) v &= 0x8f;  // the card-detect lines read 0
+    return v << 8;
+}
+
+int read_service_port(uint32_t) { return port(6); }
+
+int read_coin_calendar_reply_port(uint32_t) {
+    int v = port(4) ^ (calendar_time_pulse ? 0x40 : 0) ^ (calendar_data_bit ? 0x80 : 0);
+    if (machine_state.audio_rate == 0) return v | 0x100;
+    v |= sound_reply << 8;
+    if (sound_command_pending) v &= 0x7fff;
+    return v;
+}
+
+void write_controller_select(uint32_t, uint32_t data) { controller_select = data & 1; }
+
+int read_video_line_counter(uint32_t) {
+    RasterIrqState &r = raster_irq_state;
+    int cpu = active_cpu >= 0 ? active_cpu : 0;
+    int l = 261 - cpu_run_state[cpu].frame_irqs_left;
+    int flag = r.raster_irq_enabled && (l == r.raster_irq_line || l == r.raster_repeat_interval + r.last_raster_line)
+                   ? 1
+                   : l == 261;
+    int line = frame_stopwatch ? static_cast<int>(time_since_timer_start(frame_stopwatch) * scan_lines_per_second) : 0;
+    return ((line << 7) & 0x7f80) | (r.auto_animation_counter & 7) | (flag << 15);
+}
+
+void write_irq_control(uint32_t, uint32_t data) {
+    RasterIrqState &r = raster_irq_state;
+    if ((data & 0xf0ff) == 0 && ((data >> 8) & 0xf) != 0) r.auto_animation_speed = (data >> 8) & 0xf;
+    if (data & 0x10) {
+        r.raster_irq_enabled = 1;
+        if (data & 0x40) r.last_raster_line = 1000;
+        r.raster_absolute_threshold = (data & 0xc0) ? 16 : 29;
+    } else {
+        r.raster_irq_enabled = 0;
+        r.last_raster_line = 1000;
+    }
+}
+
+void write_raster_irq_position(uint32_t offset, uint32_t data) {
+    RasterIrqState &r = raster_irq_state;
+    data &= 0xffff;
+    if (offset == 2) {
+        r.raster_position = (r.raster_position & 0xffff0000u) | data;
+        if (r.raster_commit_on_high_word) return;
+    } else if (offset == 0) {
+        r.raster_position = (r.raster_position & 0xffffu) | (data << 16);
+        if (!r.raster_commit_on_high_word) return;
+    } else {
+        return;
+    }
+    int n = static_cast<int32_t>(r.raster_position) / 384 + 1;
+    if (n > r.raster_absolute_threshold)
+        r.raster_irq_line = n + r.raster_commit_on_high_word;
+    else
+        r.raster_repeat_interval = n;
+}
+
+void write_program_bank_select(uint32_t, uint32_t data) {
+    uint8_t *base = region_base_of(REGION_CPU1);
+    uint32_t size = region_size_of(REGION_CPU1);
+    if (!base || size <= 0x100000) return;
+    uint32_t k = ((data & 7) + 1) * 0x100000;
+    if (k >= size) k = 0x100000;
+    active_memory.bank_base[4] = base + k;
+    if (active_memory.opcode_handler == HANDLER_BANK1 + 3) {
+        // code running in the bank follows the switch
+        active_memory.opcode_handler = 255;
+        int cpu = active_cpu >= 0 ? active_cpu : 0;
+        const CpuCore *core = cpu_run_state[cpu].core;
+        if (core && core->change_opcode_page) core->change_opcode_page(running_cpu_pc());
+    }
+}
+
+int board_frame_interrupt() {
+    RasterIrqState &r = raster_irq_state;
+    calendar_frame_tick();
+    if (static_cast<unsigned>(r.auto_animation_frames) >= static_cast<unsigned>(r.auto_animation_speed)) {
+        r.auto_animation_counter++;
+        r.auto_animation_frames = 0;
+    }
+    r.auto_animation_frames++;
+    return 1;  // level 1, the frame interrupt
+}
