@@ -170,6 +170,20 @@ TEST_F(Ym2610, ReloadAndValueWritesNeverRestartARunningTimer) {
     EXPECT_EQ(irq_states, std::vector<int>{});
 }
 
+TEST_F(Ym2610, ATimerRefusedByAFullPoolStartsOnlyAfterANewLoad) {
+    start();
+    std::vector<Timer *> held;
+    while (Timer *t = start_oneshot_timer(1.0, 0, nullptr)) held.push_back(t);
+    reg_a(0x27, 0x01);
+    EXPECT_EQ(chip_timer(0), nullptr);
+    for (Timer *t : held) release_timer(t);
+    reg_a(0x27, 0x01);
+    EXPECT_EQ(chip_timer(0), nullptr) << "its count is still set";
+    reg_a(0x27, 0x00);
+    reg_a(0x27, 0x01);
+    EXPECT_NE(chip_timer(0), nullptr);
+}
+
 TEST_F(Ym2610, OverflowFlagsDriveTheInterruptLine) {
     start();
     reg_a(0x24, 0xff);
