@@ -126,8 +126,60 @@ static constexpr MachineSetup board_setup(int (*frame_irq)(), int irqs_per_frame
 const MachineSetup neogeo_normal_setup = board_setup(board_frame_interrupt, 1, board_draw_frame);
 const MachineSetup neogeo_raster_setup = board_setup(board_line_interrupt, 261, board_raster_frame_finish);
 
-const InputField neogeo_standard_inputs[] = {{0, 0, IPT_END, nullptr}};
-const InputField neogeo_trackball_inputs[] = {{0, 0, IPT_END, nullptr}};
+// Input templates: a held input reads 0 unless its entry says otherwise.
+#define PORT {0, 0, IPT_PORT, nullptr}
+#define FIELD(mask, kind) {mask, mask, kind, label_from_defaults}
+#define NAMED_KEY(mask, name, key) {mask, mask, IPT_BIT, name}, {key, 0x8000, IPT_EXTENSION, nullptr}
+#define SWITCH(mask, idle, name) {mask, idle, IPT_SWITCH_NAME, name}
+#define SETTING(value, name) {0, value, IPT_SWITCH_SETTING, name}
+#define PLAYER2 0x10000
+#define JOYSTICK(player)                                                                           \
+    FIELD(0x01, IPT_JOY_UP | (player)), FIELD(0x02, IPT_JOY_DOWN | (player)),                      \
+        FIELD(0x04, IPT_JOY_LEFT | (player)), FIELD(0x08, IPT_JOY_RIGHT | (player)),                \
+        FIELD(0x10, IPT_BUTTON1 | (player)), FIELD(0x20, (IPT_BUTTON1 + 1) | (player)),             \
+        FIELD(0x40, (IPT_BUTTON1 + 2) | (player)), FIELD(0x80, (IPT_BUTTON1 + 3) | (player))
+#define EXTRA_BUTTON(mask, n, player) {mask, 0, (IPT_BUTTON1 + (n) - 1) | (player) | IPF_CHEAT, label_from_defaults}
+#define PORTS_2_TO_6                                                                               \
+    PORT, FIELD(0x01, IPT_START1), NAMED_KEY(0x02, "SELECT 1", 32), FIELD(0x04, IPT_START1 + 1),   \
+        NAMED_KEY(0x08, "SELECT 2", 33), FIELD(0x30, IPT_UNKNOWN), FIELD(0x40, IPT_UNKNOWN),        \
+        FIELD(0x80, IPT_UNKNOWN),                                                                   \
+        PORT, SWITCH(0x01, 0x01, "Test Switch"), SETTING(0x01, "Off"), SETTING(0x00, "On"),         \
+        SWITCH(0x02, 0x02, "Coin Chutes?"), SETTING(0x00, "1?"), SETTING(0x02, "2?"),               \
+        SWITCH(0x04, 0x04, "Autofire (in some games)"), SETTING(0x04, "Off"), SETTING(0x00, "On"),  \
+        SWITCH(0x38, 0x38, "COMM Setting"), SETTING(0x38, "Off"), SETTING(0x30, "1"),               \
+        SETTING(0x20, "2"), SETTING(0x10, "3"), SETTING(0x00, "4"),                                 \
+        SWITCH(0x40, 0x40, "Free Play"), SETTING(0x40, "Off"), SETTING(0x00, "On"),                 \
+        SWITCH(0x80, 0x80, "Freeze"), SETTING(0x80, "Off"), SETTING(0x00, "On"),                    \
+        PORT, FIELD(0x01, IPT_COIN1), FIELD(0x02, IPT_COIN1 + 1), FIELD(0x04, IPT_COIN1 + 2),       \
+        PORT, SWITCH(0x03, 0x02, "Territory"), SETTING(0x00, "Japan"), SETTING(0x01, "USA"),        \
+        SETTING(0x02, "Europe"), SWITCH(0x04, 0x04, "Machine Mode"), SETTING(0x00, "Home"),         \
+        SETTING(0x04, "Arcade"),                                                                    \
+        PORT, {0x01, 0, IPT_UNKNOWN, label_from_defaults}, {0x02, 0, IPT_UNKNOWN, label_from_defaults}, \
+        {0x04, 0, IPT_UNKNOWN, label_from_defaults}, {0x08, 0, IPT_UNKNOWN, label_from_defaults},   \
+        {0x10, 0, IPT_UNKNOWN, label_from_defaults}, {0x20, 0, IPT_UNKNOWN, label_from_defaults},   \
+        {0x40, 0, IPT_UNKNOWN, label_from_defaults}, NAMED_KEY(0x80, "Test Switch", 47)
+#define TRACKBALL(kind)                                                                            \
+    {0xff, 0x7f, (kind) | IPF_REVERSE, label_from_defaults}, {0, 0, IPT_EXTENSION | 10 << 8 | 20 << 16, nullptr}
+
+const InputField neogeo_standard_inputs[] = {
+    PORT, JOYSTICK(0),
+    PORT, JOYSTICK(PLAYER2),
+    PORTS_2_TO_6,
+    PORT, EXTRA_BUTTON(0x01, 5, 0), EXTRA_BUTTON(0x02, 6, 0), EXTRA_BUTTON(0x04, 7, 0), EXTRA_BUTTON(0x08, 8, 0),
+    EXTRA_BUTTON(0x10, 5, PLAYER2), EXTRA_BUTTON(0x20, 6, PLAYER2), EXTRA_BUTTON(0x40, 7, PLAYER2),
+    EXTRA_BUTTON(0x80, 8, PLAYER2),
+    {0, 0, IPT_END, nullptr},
+};
+
+const InputField neogeo_trackball_inputs[] = {
+    PORT, TRACKBALL(IPT_TRACKBALL_X),
+    PORT, FIELD(0x01, IPT_UNKNOWN), FIELD(0x02, IPT_UNKNOWN), FIELD(0x04, IPT_UNKNOWN), FIELD(0x08, IPT_UNKNOWN),
+    FIELD(0x10, IPT_BUTTON1), FIELD(0x20, IPT_BUTTON1 + 1), FIELD(0x40, IPT_BUTTON1 | PLAYER2),
+    FIELD(0x80, (IPT_BUTTON1 + 1) | PLAYER2),
+    PORTS_2_TO_6,
+    PORT, TRACKBALL(IPT_TRACKBALL_Y),
+    {0, 0, IPT_END, nullptr},
+};
 
 RasterIrqState raster_irq_state;
 int controller_select;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -12,6 +13,7 @@
 #include "driver.h"
 #include "drivers/neogeo.h"
 #include "drivers/neogeo_board.h"
+#include "inptport.h"
 #include "romload.h"
 
 namespace {
@@ -298,6 +300,35 @@ TEST(NeogeoSetups, TheTwoSetupsDifferOnlyInTheRasterFields) {
     EXPECT_EQ(neogeo_raster_setup.draw_frame, board_raster_frame_finish);
     EXPECT_EQ(neogeo_normal_setup.draw_frame, board_draw_frame);
     EXPECT_EQ(neogeo_ym2610_setup.clock_hz, 8000000);
+}
+
+}  // namespace
+
+namespace {
+
+int port_count(const InputField *t) {
+    int n = 0;
+    for (; t->kind != IPT_END; t++) n += t->kind == IPT_PORT;
+    return n;
+}
+
+// With nothing held, each port reads its idle bits: switches at their defaults,
+// buttons 5 to 8 clear, coin bits 3-7 without a field.
+TEST(NeogeoInputs, StandardTemplateIdlesAsTheBoardExpects) {
+    EXPECT_EQ(port_count(neogeo_standard_inputs), 8);
+    EXPECT_EQ(port_count(neogeo_trackball_inputs), 8);
+    InputFieldBinding *b = build_input_bindings(neogeo_standard_inputs);
+    ASSERT_NE(b, nullptr);
+    InputFieldBinding *saved = machine_state.input_fields;
+    machine_state.input_fields = b;
+    recompute_port_values();
+    const uint16_t idle[8] = {0xff, 0xff, 0xff, 0xff, 0x07, 0x06, 0x80, 0x00};
+    for (int p = 0; p < 8; p++) EXPECT_EQ(input_port_state.value[p], idle[p]) << p;
+    machine_state.input_fields = saved;
+    std::free(b);
+    InputFieldBinding *t = build_input_bindings(neogeo_trackball_inputs);
+    ASSERT_NE(t, nullptr);
+    std::free(t);
 }
 
 }  // namespace
