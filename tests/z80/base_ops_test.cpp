@@ -17,17 +17,6 @@ protected:
     }
 };
 
-std::string hex2(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02X", v & 0xff);
-    return b;
-}
-std::string hex4(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%04X", v & 0xffff);
-    return b;
-}
-
 const char *const REG_NAMES[8] = {"B", "C", "D", "E", "H", "L", "(HL)", "A"};
 
 TEST_F(Z80Base, LoadsBetweenRegistersAndMemory) {

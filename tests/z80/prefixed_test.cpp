@@ -11,17 +11,6 @@ namespace {
 
 constexpr const char *BASE = "AF=0000 BC=2010 DE=3020 HL=4030 IX=5040 IY=6050 SP=8000 AF'=A1A2 BC'=B1B2 DE'=C1C2 HL'=D1D2";
 
-std::string hex2(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02X", v & 0xff);
-    return b;
-}
-std::string hex4(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%04X", v & 0xffff);
-    return b;
-}
-
 const char *const REG[8] = {"B", "C", "D", "E", "H", "L", "", "A"};
 
 class Z80Prefixed : public Z80Machine {

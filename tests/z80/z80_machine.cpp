@@ -1,5 +1,6 @@
 #include "z80_machine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -189,4 +190,15 @@ void Z80Machine::check_instruction(uint32_t at, const std::string &code, const s
     EXPECT_EQ(ran, cycles) << "cycles";
     Snapshot got = take();
     EXPECT_EQ(differences(want, got), "");
+}
+
+std::string hex2(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02X", v & 0xff);
+    return b;
+}
+std::string hex4(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v & 0xffff);
+    return b;
 }

@@ -61,3 +61,6 @@ protected:
 
 // Hex bytes of an instruction: "DD 21 34 12".
 std::vector<uint8_t> hex_bytes(const std::string &text);
+// Two and four hexadecimal digits, as the state texts write them.
+std::string hex2(int v);
+std::string hex4(int v);
