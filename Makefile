@@ -13,13 +13,13 @@ deps:
 	@bash tools/install-deps.sh
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEMU_WERROR=ON
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(SANBUILD)/build.ninja:
-	CC=clang CXX=clang++ cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEMU_SANITIZE=ON -DEMU_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DEMU_SANITIZE=ON -DEMU_FUZZ=ON -DEMU_WERROR=ON
 
 build-san: deps $(SANBUILD)/build.ninja
 	cmake --build $(SANBUILD) -j $(JOBS)

@@ -2,7 +2,7 @@
 // handheld screen, per rotation and scaling; reported as frames per second.
 #include <benchmark/benchmark.h>
 
-#include "driver.h"
+#include "machine/driver.h"
 #include "handheld/device.h"
 #include "platform/display.h"
 #include "platform/entry.h"

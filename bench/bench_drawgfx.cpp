@@ -4,11 +4,11 @@
 #include <random>
 #include <vector>
 
-#include "driver.h"
-#include "graphics/bitmap.h"
-#include "palette.h"
+#include "machine/driver.h"
+#include "framework/video/bitmap.h"
+#include "video/palette.h"
 #include "support/doubles.h"
-#include "tiles.h"
+#include "video/tiles.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver.h"
-#include "inptport.h"
+#include "machine/driver.h"
+#include "input/inptport.h"
 #include "support/doubles.h"
 
 namespace {

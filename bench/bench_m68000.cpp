@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "cpu/m68000/m68kzolt.h"
-#include "cpuexec.h"
-#include "driver.h"
-#include "memory.h"
-#include "timer.h"
+#include "machine/cpuexec.h"
+#include "machine/driver.h"
+#include "memory/memory.h"
+#include "machine/timer.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "cpuintrf.h"
-#include "driver.h"
-#include "memory.h"
-#include "romload.h"
+#include "machine/cpuintrf.h"
+#include "machine/driver.h"
+#include "memory/memory.h"
+#include "rom/romload.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "driver.h"
-#include "mixer.h"
-#include "osdepend.h"
+#include "machine/driver.h"
+#include "sound/mixer.h"
+#include "machine/osdepend.h"
 #include "support/doubles.h"
-#include "timer.h"
+#include "machine/timer.h"
 
 namespace {
 

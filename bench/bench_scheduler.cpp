@@ -2,10 +2,10 @@
 // nothing, with one slice per frame and 261 raster interrupts on the main CPU.
 #include <benchmark/benchmark.h>
 
-#include "cpuexec.h"
-#include "driver.h"
+#include "machine/cpuexec.h"
+#include "machine/driver.h"
 #include "support/doubles.h"
-#include "timer.h"
+#include "machine/timer.h"
 
 namespace {
 

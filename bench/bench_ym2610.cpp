@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "driver.h"
-#include "drivers/ym2610.h"
-#include "sound.h"
-#include "streams.h"
+#include "machine/driver.h"
+#include "neogeo/ym2610.h"
+#include "sound/sound.h"
+#include "sound/streams.h"
 #include "support/doubles.h"
-#include "timer.h"
+#include "machine/timer.h"
 
 namespace {
 

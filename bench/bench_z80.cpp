@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cpu/z80/z80.h"
-#include "memory.h"
+#include "memory/memory.h"
 
 namespace {
 

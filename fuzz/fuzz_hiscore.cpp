@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cpuexec.h"
-#include "cpuintrf.h"
-#include "datafile.h"
-#include "driver.h"
+#include "machine/cpuexec.h"
+#include "machine/cpuintrf.h"
+#include "gamedata/datafile.h"
+#include "machine/driver.h"
 #include "fuzz_folder.h"
-#include "hiscore.h"
+#include "gamedata/hiscore.h"
 
 static uint8_t ram[2][0x10000];
 template <int N>

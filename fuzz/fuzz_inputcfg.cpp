@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "driver.h"
-#include "inptport.h"
-#include "inputcfg.h"
+#include "machine/driver.h"
+#include "input/inptport.h"
+#include "input/inputcfg.h"
 #include "platform/entry.h"
 #include "fuzz_folder.h"
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "driver.h"
+#include "machine/driver.h"
 #include "platform/entry.h"
-#include "romload.h"
-#include "unzip.h"
+#include "rom/romload.h"
+#include "rom/unzip.h"
 #include "fuzz_folder.h"
 
 static const RomEntry rom_list[] = {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "unzip.h"
+#include "rom/unzip.h"
 
 static std::string archive_path() {
     static const std::string path = "/tmp/fuzz_zip-" + std::to_string(getpid()) + ".zip";

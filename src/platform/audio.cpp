@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver.h"
+#include "machine/driver.h"
 #include "platform/entry.h"
 #include "settings/settings.h"
 

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cpuexec.h"
-#include "driver.h"
+#include "machine/cpuexec.h"
+#include "machine/driver.h"
 #include "platform/entry.h"
 #include "platform/frame.h"
 #include "platform/keys.h"
 #include "settings/settings.h"
-#include "ui.h"
+#include "ui/ui.h"
 
 DisplayPaletteCache display_palette;
 DisplayGeometry display_geometry;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver.h"
+#include "machine/driver.h"
 #include "handheld/aygshell.h"
 #include "handheld/clock.h"
 #include "handheld/files.h"

@@ -5,10 +5,9 @@
 
 #include "handheld/gx.h"
 #include "handheld/wintypes.h"
+#include "settings/program_folder.h"
 
 struct GameSettings;
-
-constexpr int MAX_PROGRAM_PATH = 260;  // the longest folder path the programs accept
 
 extern FILE *log_file;              // "log.txt"; null drops log output
 extern char program_directory[];    // ends with its separator

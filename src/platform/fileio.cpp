@@ -10,7 +10,7 @@
 
 #include "handheld/files.h"
 #include "platform/entry.h"
-#include "unzip.h"
+#include "rom/unzip.h"
 
 static constexpr std::array<uint32_t, 256> crc_table = [] {
     std::array<uint32_t, 256> t{};

@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver.h"
+#include "machine/driver.h"
 #include "handheld/clock.h"
 #include "handheld/window.h"
-#include "inptport.h"
-#include "input.h"
+#include "input/inptport.h"
+#include "input/input.h"
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/entry.h"
 #include "settings/settings.h"
-#include "ui.h"
+#include "ui/ui.h"
 
 int frameskip_level;
 int frameskip_position;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "handheld/wintypes.h"
-#include "platform/entry.h"
+#include "settings/program_folder.h"
 
 // A stylus gesture bound to key function i (slot i): up to four strokes of "-UDLR".
 struct GestureSlot {

@@ -1,5 +1,5 @@
 // Until the in-game user interface exists: notices are accepted, nothing is shown.
-#include "ui.h"
+#include "ui/ui.h"
 
 int menu_state;
 int slider_state;

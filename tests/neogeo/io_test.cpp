@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "cpuexec.h"
-#include "driver.h"
-#include "drivers/neogeo.h"
-#include "drivers/neogeo_board.h"
-#include "memory.h"
-#include "romload.h"
+#include "machine/cpuexec.h"
+#include "machine/driver.h"
+#include "neogeo/neogeo.h"
+#include "neogeo/neogeo_board.h"
+#include "memory/memory.h"
+#include "rom/romload.h"
 
 namespace {
 

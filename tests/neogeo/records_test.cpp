@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
-#include "drivers/neogeo.h"
-#include "drivers/neogeo_board.h"
-#include "inptport.h"
-#include "romload.h"
+#include "machine/driver.h"
+#include "neogeo/neogeo.h"
+#include "neogeo/neogeo_board.h"
+#include "input/inptport.h"
+#include "rom/romload.h"
 
 namespace {
 

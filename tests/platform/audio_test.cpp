@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "machine/driver.h"
 #include "handheld/audiokit.h"
 #include "platform/audio.h"
 #include "platform/entry.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "cpuexec.h"
-#include "driver.h"
+#include "machine/cpuexec.h"
+#include "machine/driver.h"
 #include "handheld/device.h"
 #include "handheld/framebuffer.h"
 #include "handheld/gx.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "driver.h"
+#include "machine/driver.h"
 #include "handheld/aygshell.h"
 #include "handheld/clock.h"
 #include "handheld/device.h"

@@ -2,7 +2,7 @@
 // the throttle and the message pump.
 #include <gtest/gtest.h>
 
-#include "driver.h"
+#include "machine/driver.h"
 #include "handheld/clock.h"
 #include "handheld/device.h"
 #include "handheld/window.h"
@@ -10,16 +10,16 @@
 #include "platform/entry.h"
 #include "platform/frame.h"
 #include "platform/keys.h"
-#include "input.h"
-#include "inptport.h"
+#include "input/input.h"
+#include "input/inptport.h"
 #include <cstdlib>
 #include <cstring>
 #include "settings/settings.h"
 #include "support/doubles.h"
-#include "tiles.h"
-#include "graphics/bitmap.h"
-#include "ui.h"
-#include "uifont.h"
+#include "video/tiles.h"
+#include "framework/video/bitmap.h"
+#include "ui/ui.h"
+#include "ui/uifont.h"
 
 class FrameOutput : public ::testing::Test {
 protected:

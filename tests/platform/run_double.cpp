@@ -1,6 +1,6 @@
 #include "run_double.h"
 
-#include "driver.h"
+#include "machine/driver.h"
 #include "platform/entry.h"
 #include "settings/settings.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "handheld/files.h"
-#include "osdepend.h"
+#include "machine/osdepend.h"
 #include "support/doubles.h"
 
 FILE *log_file;

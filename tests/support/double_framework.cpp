@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "support/doubles.h"
-#include "ui.h"
+#include "ui/ui.h"
 
 int menu_state;
 int slider_state;

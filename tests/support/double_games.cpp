@@ -1,4 +1,4 @@
 // The game list, filled by each test with its own synthetic entries.
-#include "driver.h"
+#include "machine/driver.h"
 
 const GameEntry *game_list[8];

@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver.h"
-#include "osdepend.h"
-#include "tiles.h"
+#include "machine/driver.h"
+#include "machine/osdepend.h"
+#include "video/tiles.h"
 #include "support/doubles.h"
 
 DisplayPaletteCache display_palette;

@@ -1,7 +1,7 @@
 // The YM2610's driver operations, controlled by the test.
-#include "drivers/ym2610.h"
-#include "driver.h"
-#include "streams.h"
+#include "neogeo/ym2610.h"
+#include "machine/driver.h"
+#include "sound/streams.h"
 #include "support/doubles.h"
 
 static void noting_update(int, int16_t **buffers, int length) {

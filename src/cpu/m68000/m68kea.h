@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cpu/m68000/m68kzolt.h"
-#include "memory.h"
+#include "memory/memory.h"
 
 static_assert(std::endian::native == std::endian::little, "68000 memory is kept as host words");
 

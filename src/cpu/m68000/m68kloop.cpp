@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cpu/m68000/m68kea.h"
-#include "driver.h"
+#include "machine/driver.h"
 
 M68kState m68k;
 M68kFetchWindow m68k_fetch_window;

@@ -1,7 +1,7 @@
 // The 68000 core: its row of the core table and, grouped by the file that
 // defines them, the operations its files share.
 #pragma once
-#include "cpuintrf.h"
+#include "machine/cpuintrf.h"
 #include "cpu/m68000/m68kstate.h"
 
 // m68kzolt.cpp: the core's row (row 2 of the core table).

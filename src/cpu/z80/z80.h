@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "cpuintrf.h"
+#include "machine/cpuintrf.h"
 
 // A device of the optional interrupt daisy chain.
 struct Z80DaisyDevice {

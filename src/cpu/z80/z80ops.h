@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cpu/z80/z80.h"
-#include "memory.h"
+#include "memory/memory.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "register bytes assume a little-endian host");
 

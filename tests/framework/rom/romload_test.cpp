@@ -1,0 +1,333 @@
+// ROM loading: every loading mode, the search along the parent chain, the report
+// and log lines, fatal list errors, sound-only regions and the report's bound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "machine/driver.h"
+#include "platform/entry.h"
+#include "platform/fileio.h"
+#include "rom/romload.h"
+#include "framework/rom/fixtures.h"
+#include "rom/unzip.h"
+
+namespace {
+
+const std::string BLANKS = std::string(20, ' ') + "\n";
+
+GameEntry root = {"driver", nullptr, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0x4000};
+GameEntry base = {"test", &root, "base", "Base", "2026", "Us", nullptr, nullptr, nullptr, nullptr, 0};
+GameEntry child = {"test", &base, "child", "Child", "2026", "Us", nullptr, nullptr, nullptr, nullptr, 0};
+
+uint32_t crc_of(const Bytes &b) { return crc32_block(0, b.data(), static_cast<uint32_t>(b.size())); }
+Bytes counting(size_t n, uint8_t from = 0x10) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; i++) b[i] = static_cast<uint8_t>(from + i);
+    return b;
+}
+
+class RomLoading : public ::testing::Test {
+protected:
+    TempFolder folder;
+    LogCapture log;
+    void SetUp() override {
+        std::snprintf(program_directory, MAX_PROGRAM_PATH, "%s", folder.path().c_str());
+        write_file(folder.path() + "roms/child/.keep", {});
+        machine_state.game = &child;
+        machine_state.audio_rate = 22050;
+        first_failure_logged = 0;
+    }
+    void TearDown() override {
+        for (int i = 0; i < MAX_REGIONS; i++) {
+            release_region_pages(machine_state.region_base[i], machine_state.region_size[i]);
+            machine_state.region_base[i] = nullptr;
+            machine_state.region_size[i] = 0;
+            machine_state.region_kind[i] = 0;
+        }
+        close_zip_cache();
+    }
+    void put(const std::string &relative, const Bytes &data) { write_file(folder.path() + "roms/" + relative, data); }
+    int load(const std::vector<RomEntry> &list) {
+        static std::vector<RomEntry> kept;
+        kept = list;
+        child.rom_list = kept.data();
+        return readroms();
+    }
+    Bytes region(int slot) {
+        const uint8_t *p = machine_state.region_base[slot];
+        return p ? Bytes(p, p + machine_state.region_size[slot]) : Bytes{};
+    }
+};
+
+TEST_F(RomLoading, LoadsEveryMode) {
+    const Bytes a = {0x11, 0x22, 0x33, 0x44}, b = {0xa5, 0xb6, 0xc7, 0xd8}, eight = counting(8);
+    put("child/a.rom", a);
+    put("child/b.rom", b);
+    put("child/eight.rom", eight);
+    const uint32_t A = crc_of(a), B = crc_of(b), E = crc_of(eight);
+    struct Row {
+        const char *name;
+        std::vector<RomEntry> files;
+        Bytes region;  // 12 bytes
+    } rows[] = {
+        {"plain", {rom_load("a.rom", 2, 4, A)}, {0, 0, 0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0, 0, 0}},
+        {"swapped pairs", {rom_load("a.rom", 0, 4 | ROM_SWAP_PAIRS, A)}, {0x22, 0x11, 0x44, 0x33, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"pairs kept", {rom_load("a.rom", 0, 4 | ROM_SWAP_PAIRS | ROM_KEEP_PAIRS, A)},
+         {0x11, 0x22, 0x33, 0x44, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"every other byte, pair",
+         {rom_load("a.rom", 1, 4 | ROM_EVERY_OTHER_BYTE, A), rom_load("b.rom", 0, 4 | ROM_EVERY_OTHER_BYTE, B)},
+         {0x11, 0xa5, 0x22, 0xb6, 0x33, 0xc7, 0x44, 0xd8, 0, 0, 0, 0}},
+        {"nibbles, low then high",
+         {rom_load("a.rom", 4, 4 | ROM_NIBBLES, A), rom_load("b.rom", 4, 4 | ROM_NIBBLES | ROM_EVERY_OTHER_BYTE, B)},
+         {0, 0, 0, 0, 0x51, 0x62, 0x73, 0x84, 0, 0, 0, 0}},
+        {"continuation", {rom_load("eight.rom", 0, 4, E), rom_continue(8, 4)},
+         {0x10, 0x11, 0x12, 0x13, 0, 0, 0, 0, 0x14, 0x15, 0x16, 0x17}},
+        {"every other byte with a continuation below",
+         {rom_load("eight.rom", 5, 4 | ROM_EVERY_OTHER_BYTE, E), rom_continue(1, 2 | ROM_EVERY_OTHER_BYTE),
+          rom_continue(8, 2 | ROM_EVERY_OTHER_BYTE)},
+         {0x14, 0, 0x15, 0, 0x10, 0, 0x11, 0, 0x12, 0x16, 0x13, 0x17}},
+        // Read twice through a reload: not too long for its entries.
+        {"reload", {rom_load("a.rom", 0, 4, A), rom_reload(6, 2), rom_reload(9, 3)},
+         {0x11, 0x22, 0x33, 0x44, 0, 0, 0x11, 0x22, 0, 0x11, 0x22, 0x33}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TearDown();
+        std::vector<RomEntry> list = {rom_region(12, REGION_CPU1)};
+        list.insert(list.end(), r.files.begin(), r.files.end());
+        list.push_back(rom_end());
+        std::string before = log.text();
+        ASSERT_EQ(load(list), 0);
+        EXPECT_EQ(region(0), r.region);
+        std::string added = log.text().substr(before.size());
+        ASSERT_GE(added.size(), BLANKS.size());
+        EXPECT_EQ(added.substr(added.size() - BLANKS.size()), BLANKS);
+        EXPECT_EQ(added.find('\r'), std::string::npos);  // nothing reported
+    }
+}
+
+TEST_F(RomLoading, FourWayInterleaveCyclesThroughTheLanes) {
+    const Bytes a = {1, 2}, b = {3, 4}, c = {5, 6}, d = {7, 8};
+    put("child/a.rom", a), put("child/b.rom", b), put("child/c.rom", c), put("child/d.rom", d);
+    std::vector<RomEntry> list = {rom_region(8, REGION_GFX2),
+                                  rom_load("a.rom", 0, 2 | ROM_FOUR_WAY, crc_of(a)),
+                                  rom_load("b.rom", 0, 2 | ROM_FOUR_WAY, crc_of(b)),
+                                  rom_load("c.rom", 0, 2 | ROM_FOUR_WAY, crc_of(c)),
+                                  rom_load("d.rom", 0, 2 | ROM_FOUR_WAY, crc_of(d)),
+                                  rom_end()};
+    // The lane counter lives for the process: the cycle 1, 0, 3, 2 may start anywhere.
+    ASSERT_EQ(load(list), 0);
+    Bytes got = region(0);
+    const int cycle[4] = {1, 0, 3, 2};
+    int start = 0;
+    while (start < 4 && got[cycle[start]] != 1) start++;
+    ASSERT_LT(start, 4);
+    Bytes expected(8);
+    const Bytes *files[4] = {&a, &b, &c, &d};
+    for (int f = 0; f < 4; f++)
+        for (int k = 0; k < 2; k++) expected[cycle[(start + f) % 4] + 4 * k] = (*files[f])[k];
+    EXPECT_EQ(got, expected);
+    // The last byte of a four-way entry must fit too, not only offset + length.
+    TearDown();
+    LogCapture fresh;
+    EXPECT_EQ(load({rom_region(8, REGION_GFX2), rom_load("a.rom", 5, 2 | ROM_FOUR_WAY, crc_of(a)), rom_end()}), 1);
+    EXPECT_EQ(fresh.text(), "loading a.rom       \nError in RomModule definition: a.rom out of memory region space\r\n" + BLANKS);
+}
+
+TEST_F(RomLoading, SearchesTheParentChainByNameThenByCrc) {
+    const Bytes own = bytes_of("own"), parent = bytes_of("parent"), loose = bytes_of("loose"),
+                zipped = bytes_of("zipped"), by_crc = bytes_of("by crc");
+    put("child/own.rom", own);
+    put("base/own.rom", bytes_of("not this one"));
+    put("base/parent.rom", parent);
+    put("loose.rom", loose);  // the root record's set is the roms folder itself
+    put("base.zip", make_zip({{"renamed.bin", zipped, true}}).bytes);
+    char crc_name[16];
+    std::snprintf(crc_name, sizeof crc_name, "%08x", crc_of(by_crc));
+    put(std::string("base/") + crc_name, by_crc);
+    std::vector<RomEntry> list = {rom_region(64, REGION_USER1),
+                                  rom_load("own.rom", 0, 3, crc_of(own)),
+                                  rom_load("parent.rom", 8, 6, crc_of(parent)),
+                                  rom_load("loose.rom", 16, 5, crc_of(loose)),
+                                  rom_load("zipped.rom", 24, 6, crc_of(zipped)),
+                                  rom_load("by_crc.rom", 32, 6, crc_of(by_crc)),
+                                  rom_end()};
+    ASSERT_EQ(load(list), 0);
+    Bytes got = region(0);
+    for (auto [at, data] : std::vector<std::pair<int, Bytes>>{{0, own}, {8, parent}, {16, loose}, {24, zipped}, {32, by_crc}})
+        EXPECT_EQ(Bytes(got.begin() + at, got.begin() + at + data.size()), data) << at;
+    EXPECT_EQ(log.text(), "loading own.rom     \nloading parent.rom  \nloading loose.rom   \n"
+                          "loading zipped.rom  \nloading by_crc.rom  \n" + BLANKS);
+}
+
+TEST_F(RomLoading, ReportsMissingAndBadFiles) {
+    const Bytes four = counting(4), six = counting(6);
+    put("child/four.rom", four);
+    put("child/six.rom", six);
+    const uint32_t F = crc_of(four);
+    const std::string WARN = "WARNING: the game might not run correctly.\r\n";
+    const std::string ERR = "ERROR: required files are missing, the game cannot be run.\r\n";
+    char wrong[128];
+    std::snprintf(wrong, sizeof wrong, "four.rom     WRONG CRC (expected: 12345678 found: %08x)\r", F);
+    struct Row {
+        const char *name;
+        std::vector<RomEntry> files;
+        int result;
+        std::string log;
+    } rows[] = {
+        {"missing", {rom_load("gone.rom", 0, 4, 0x1234)}, 1,
+         "loading gone.rom    \n" + BLANKS + "gone.rom     NOT FOUND\r" + ERR},
+        {"missing, no good dump", {rom_load("gone.rom", 0, 4, 0)}, 0,
+         "loading gone.rom    \n" + BLANKS + "gone.rom     NOT FOUND (NO GOOD DUMP KNOWN)\r" + WARN},
+        {"present, no good dump", {rom_load("four.rom", 0, 4, 0)}, 0,
+         "loading four.rom    \n" + BLANKS + "four.rom     NO GOOD DUMP KNOWN\r" + WARN},
+        {"needs redump", {rom_load("four.rom", 0, 4, ~F)}, 0,
+         "loading four.rom    \n" + BLANKS + "four.rom     ROM NEEDS REDUMP\r" + WARN},
+        {"wrong crc", {rom_load("four.rom", 0, 4, 0x12345678)}, 0,
+         "loading four.rom    \n" + BLANKS + wrong + WARN},
+        {"wrong length", {rom_load("six.rom", 0, 4, crc_of(six))}, 0,
+         "loading six.rom     \n" + BLANKS + "six.rom      WRONG LENGTH (expected: 00000004 found: 00000006)\r" + WARN},
+        {"short every-other-byte read", {rom_load("four.rom", 0, 6 | ROM_EVERY_OTHER_BYTE, F)}, 0,
+         "loading four.rom    \nUnable to read ROM four.rom\r\n" + BLANKS +
+             "Unable to read ROM four.rom\rfour.rom     WRONG LENGTH (expected: 00000006 found: 00000004)\r" + WARN},
+        {"short nibble read", {rom_load("four.rom", 0, 5 | ROM_NIBBLES, F)}, 0,
+         "loading four.rom    \nUnable to read ROM four.rom\r\n" + BLANKS +
+             "Unable to read ROM four.rom\rfour.rom     WRONG LENGTH (expected: 00000005 found: 00000004)\r" + WARN},
+        {"warning and error", {rom_load("gone.rom", 0, 4, 0), rom_load("lost.rom", 4, 4, 0x99)}, 1,
+         "loading gone.rom    \nloading lost.rom    \n" + BLANKS +
+             "gone.rom     NOT FOUND (NO GOOD DUMP KNOWN)\rlost.rom     NOT FOUND\r" + ERR},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TearDown();
+        LogCapture fresh;
+        first_failure_logged = 0;
+        std::vector<RomEntry> list = {rom_region(16, REGION_CPU1)};
+        list.insert(list.end(), r.files.begin(), r.files.end());
+        list.push_back(rom_end());
+        EXPECT_EQ(load(list), r.result);
+        EXPECT_EQ(fresh.text(), r.log);
+        EXPECT_EQ(first_failure_logged, r.result);
+        EXPECT_NE(machine_state.region_base[0], nullptr);  // regions stay on missing files
+    }
+}
+
+TEST_F(RomLoading, FillsOnlyMissingFilesWithoutGoodDumpUntilAnErrorIsNoted) {
+    // 16 bytes of random fill read as all zero once in 2^128 runs.
+    auto nonzero = [](const Bytes &b, int from, int to, int step) {
+        for (int i = from; i < to; i += step)
+            if (b[i]) return true;
+        return false;
+    };
+    ASSERT_EQ(load({rom_region(64, REGION_CPU1), rom_load("gone.rom", 0, 16 | ROM_EVERY_OTHER_BYTE, 0),
+                    rom_continue(33, 16), rom_end()}),
+              0);
+    Bytes got = region(0);
+    EXPECT_TRUE(nonzero(got, 1, 32, 2));
+    EXPECT_FALSE(nonzero(got, 0, 32, 2));
+    EXPECT_TRUE(nonzero(got, 33, 49, 1));
+    EXPECT_FALSE(nonzero(got, 49, 64, 1));
+    // After an error nothing more is filled; a fill never leaves its region.
+    TearDown();
+    ASSERT_EQ(load({rom_region(32, REGION_CPU1), rom_load("gone.rom", 24, 64, 0),
+                    rom_load("lost.rom", 0, 4, 0x99), rom_load("nodump.rom", 0, 16, 0), rom_end()}),
+              1);
+    got = region(0);
+    EXPECT_FALSE(nonzero(got, 0, 24, 1));
+    EXPECT_TRUE(nonzero(got, 24, 32, 1));
+}
+
+TEST_F(RomLoading, FatalErrorsReleaseEveryRegion) {
+    put("child/four.rom", counting(4));
+    const uint32_t F = crc_of(counting(4));
+    struct Row {
+        const char *name;
+        std::vector<RomEntry> list;
+        std::string message;
+    } rows[] = {
+        {"file before a region", {rom_load("four.rom", 0, 4, F)}, "Error in RomModule definition: expecting ROM_REGION\r"},
+        {"continuation first", {rom_region(16, REGION_CPU1), rom_continue(0, 4)},
+         "Error in RomModule definition: ROM_CONTINUE not preceded by ROM_LOAD\r"},
+        {"reload first", {rom_region(16, REGION_CPU1), rom_reload(0, 4)},
+         "Error in RomModule definition: ROM_RELOAD not preceded by ROM_LOAD\r"},
+        {"past the region", {rom_region(16, REGION_CPU1), rom_load("four.rom", 13, 4, F)},
+         "loading four.rom    \nError in RomModule definition: four.rom out of memory region space\r"},
+        {"every other byte past the region", {rom_region(16, REGION_CPU1), rom_load("four.rom", 10, 4 | ROM_EVERY_OTHER_BYTE, F)},
+         "loading four.rom    \nError in RomModule definition: four.rom out of memory region space\r"},
+        {"continuation past the region",
+         {rom_region(16, REGION_CPU1), rom_load("four.rom", 0, 2, F), rom_continue(15, 2)},
+         "loading four.rom    \nError in RomModule definition: four.rom out of memory region space\r"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TearDown();
+        LogCapture fresh;
+        // A region made before the error, except where the list must start wrongly.
+        std::vector<RomEntry> list;
+        if (r.list[0].name == nullptr) list.push_back(rom_region(8, REGION_GFX1));
+        list.insert(list.end(), r.list.begin(), r.list.end());
+        list.push_back(rom_end());
+        EXPECT_EQ(load(list), 1);
+        EXPECT_EQ(fresh.text(), r.message + "\n" + BLANKS);
+        for (int i = 0; i < MAX_REGIONS; i++) EXPECT_EQ(machine_state.region_base[i], nullptr) << i;
+    }
+    std::vector<RomEntry> many;
+    for (int i = 0; i < MAX_REGIONS + 1; i++) many.push_back(rom_region(16, REGION_CPU1));
+    many.push_back(rom_end());
+    EXPECT_EQ(load(many), 1);
+    for (int i = 0; i < MAX_REGIONS; i++) EXPECT_EQ(machine_state.region_base[i], nullptr) << i;
+}
+
+TEST_F(RomLoading, SoundOnlyRegionsWaitForSoundOutput) {
+    put("child/four.rom", counting(4));
+    std::vector<RomEntry> list = {rom_region(16, REGION_SOUND1 | REGION_SOUND_ONLY),
+                                  rom_load("gone.rom", 0, 4, 0x99),
+                                  rom_region(16, REGION_CPU1),
+                                  rom_load("four.rom", 0, 4, crc_of(counting(4))),
+                                  rom_end()};
+    machine_state.audio_rate = 0;
+    ASSERT_EQ(load(list), 0);
+    EXPECT_EQ(machine_state.region_base[0], nullptr);
+    EXPECT_EQ(machine_state.region_kind[0], uint32_t(REGION_SOUND1 | REGION_SOUND_ONLY));
+    EXPECT_EQ(region(1), Bytes({0x10, 0x11, 0x12, 0x13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(log.text(), "loading four.rom    \n" + BLANKS);
+    // Lookup by slot, or by kind without its flags.
+    EXPECT_EQ(region_base_of(1), machine_state.region_base[1]);
+    EXPECT_EQ(region_base_of(REGION_CPU1), machine_state.region_base[1]);
+    EXPECT_EQ(region_size_of(REGION_CPU1), 16u);
+    EXPECT_EQ(region_slot_of(REGION_SOUND1), 0);
+    EXPECT_EQ(region_base_of(REGION_GFX2), nullptr);
+    EXPECT_EQ(region_size_of(REGION_GFX2), 0u);
+    TearDown();
+    machine_state.audio_rate = 44100;
+    LogCapture fresh;
+    EXPECT_EQ(load(list), 1);
+    EXPECT_NE(fresh.text().find("gone.rom     NOT FOUND\r"), std::string::npos);
+}
+
+TEST_F(RomLoading, ListsWithoutFiles) {
+    child.rom_list = nullptr;
+    EXPECT_EQ(readroms(), 0);
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(load({rom_region(16, REGION_CPU1), rom_end()}), 0);
+    EXPECT_EQ(log.text(), BLANKS);
+    EXPECT_EQ(region(0), Bytes(16, 0));
+}
+
+TEST_F(RomLoading, ALongReportStaysInItsBufferAndKeepsItsVerdict) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; i++) names.push_back("missing" + std::to_string(i) + ".rom");
+    std::vector<RomEntry> list = {rom_region(16, REGION_CPU1)};
+    for (const std::string &n : names) list.push_back(rom_load(n.c_str(), 0, 4, 0x1234));
+    list.push_back(rom_end());
+    EXPECT_EQ(load(list), 1);
+    std::string text = log.text();
+    std::string report = text.substr(text.rfind(BLANKS) + BLANKS.size());
+    EXPECT_LT(report.size(), 4096u + 1);
+    EXPECT_EQ(report.substr(0, 23), "missing0.rom NOT FOUND\r");
+    const std::string verdict = "\rERROR: required files are missing, the game cannot be run.\r\n";
+    EXPECT_EQ(report.substr(report.size() - verdict.size()), verdict);
+}
+
+}  // namespace
