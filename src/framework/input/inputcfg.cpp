@@ -109,6 +109,8 @@ static const char *game_name() { return machine_state.game ? machine_state.game-
 
 // --- default keys ----------------------------------------------------------------------
 
+int ui_function_needs_keys(uint32_t type) { return type == IPT_UI_CONFIG_MENU || type == IPT_UI_CANCEL; }
+
 void load_default_keys() {
     adapt_default_keys(default_input_table);
     std::memcpy(built_in_inputs, default_input_table, sizeof built_in_inputs);
@@ -123,7 +125,9 @@ void load_default_keys() {
             // The user's keys hold only while the program's own keys are those they replaced.
             for (int r = 0; r < DEFAULT_INPUT_ROWS; r++) {
                 DefaultInputEntry &row = default_input_table[r];
-                if (row.type == type && std::memcmp(&row.keys, &built_in, sizeof built_in) == 0) row.keys = user;
+                if (row.type != type || std::memcmp(&row.keys, &built_in, sizeof built_in) != 0) continue;
+                if (user.codes[0] == SEQ_NONE && ui_function_needs_keys(type)) continue;
+                row.keys = user;
             }
         }
     }
@@ -172,8 +176,14 @@ static void read_game_settings(GameFile *file) {
         InputFieldBinding record = defaults[i];
         if (read_port_record(file, &record) || !same_binding(record, defaults[i])) return;
     }
-    for (int i = 0; i < count; i++)
-        if (read_port_record(file, &current[i])) return;
+    // A current record changes only what the user can change: the setting and the keys.
+    // Its kind and bits stay the template's, as the default records have just shown.
+    for (int i = 0; i < count; i++) {
+        InputFieldBinding record = current[i];
+        if (read_port_record(file, &record)) return;
+        current[i].idle_value = record.idle_value;
+        current[i].keys = record.keys;
+    }
     InputPortState &s = input_port_state;
     for (int c = 0; c < 4; c++) s.coin_lockout[c] = s.coin_counter[c] = 0;
     s.tickets_dispensed = 0;

@@ -11,6 +11,9 @@ int load_input_settings();  // 1 when the game's file exists
 void save_input_settings();
 void load_default_keys();
 void save_default_keys();
+// 1 for the rows that may never be left without keys ("Config Menu" and "UI Cancel"):
+// without them the menu could not be reached to undo it, nor the game be left.
+int ui_function_needs_keys(uint32_t type);
 
 // Readers take a byte at a time from the file's stream or its memory image, never past
 // its end: 0 when the value was read, -1 at the end of the data.

@@ -115,6 +115,32 @@ TEST_F(Settings, AWholeFileRestoresBindingsAndCoinData) {
     EXPECT_EQ(second.substr(0, second.size() - 32), first.substr(0, first.size() - 32));
 }
 
+TEST_F(Settings, CurrentRecordsChangeOnlyTheSettingAndTheKeys) {
+    // A current record that names another kind and other bits: the template's stay.
+    file("testgame") = std::string("ZOLTCFG\x08", 8) + be32(3) + default_records + record(IPT_PORT, 0xfff0, 0, {}) +
+                       record(IPT_COIN1 | IPF_IMPULSE, 0x0080, 0, {std_code(KEY_Q)}) +
+                       record(IPT_COIN1, 2, 2, {std_code(SEQ_DEFAULT)});
+    EXPECT_EQ(load_input_settings(), 1);
+    EXPECT_EQ(toggle().kind, IPT_BIT | IPF_TOGGLE);
+    EXPECT_EQ(toggle().bit_mask, 1);
+    EXPECT_EQ(toggle().idle_value, 0);
+    EXPECT_EQ(toggle().keys.codes[0], KEY_Q);
+    EXPECT_EQ(machine_state.input_fields[0].kind, IPT_PORT);
+    EXPECT_EQ(machine_state.input_fields[0].bit_mask, 0xffff);
+}
+
+TEST_F(Settings, AUserFileCannotTakeAllKeysFromTheMenuOrCancel) {
+    const uint32_t menu = 54, pause = 56, cancel = 70;
+    file("default") = std::string("ZOLTDEF\x07", 8) + be32(menu) + sequence_bytes({std_code(KEY_TAB)}) + sequence_bytes({}) +
+                      be32(pause) + sequence_bytes({std_code(KEY_P)}) + sequence_bytes({}) +
+                      be32(cancel) + sequence_bytes({std_code(KEY_ESC)}) + sequence_bytes({});
+    load_input_settings();
+    EXPECT_EQ(ui_function_keys(menu)->codes[0], KEY_TAB);
+    EXPECT_EQ(ui_function_keys(cancel)->codes[0], KEY_ESC);
+    EXPECT_EQ(ui_function_keys(pause)->codes[0], SEQ_NONE);  // other rows may be left without keys
+    save_input_settings();
+}
+
 TEST_F(Settings, FilesForAnotherTemplateOrVersionChangeNothing) {
     std::string whole = game_file({std_code(KEY_Q)});
     struct Row {
