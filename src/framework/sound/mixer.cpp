@@ -61,8 +61,9 @@ int reserve_mix_channels(int count, const int *levels) {
         ch.volume = ch.default_volume;
         if (saved_levels_valid) {
             if (ch.default_volume == ch.saved_default) {
-                // 0xff: the file ended before this channel's volume.
-                if (ch.saved_volume != 0xff) ch.volume = ch.saved_volume;
+                // 0xff: the file ended before this channel's volume; any other value above
+                // 100 is damage, and the channel keeps its default.
+                if (ch.saved_volume <= 100) ch.volume = ch.saved_volume;
             } else {
                 saved_levels_valid = false;
                 for (int j = 0; j < c; j++) set_mixer_channel_level(j, mixer_channels[j].default_volume);

@@ -165,18 +165,19 @@ TEST_F(Mixer, SavedVolumesApplyOnlyWhileEveryDefaultMatches) {
     const int levels[3] = {0x0132, 0x0232, 0x081e};  // defaults 50, 50, 30
     struct Row {
         const char *name;
-        std::vector<uint8_t> defaults;
+        std::vector<uint8_t> defaults, saved;
         std::vector<int> volumes;
     } rows[] = {
-        {"all match", {50, 50, 30}, {7, 8, 9}},
-        {"the last differs", {50, 50, 31}, {50, 50, 30}},
-        {"the first differs", {49, 50, 30}, {50, 50, 30}},
+        {"all match", {50, 50, 30}, {7, 8, 9}, {7, 8, 9}},
+        {"the last differs", {50, 50, 31}, {7, 8, 9}, {50, 50, 30}},
+        {"the first differs", {49, 50, 30}, {7, 8, 9}, {50, 50, 30}},
+        {"a damaged volume above 100 keeps its default", {50, 50, 30}, {100, 101, 9}, {100, 50, 9}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         std::vector<uint8_t> bytes(32, 0xff);
         std::memcpy(bytes.data(), r.defaults.data(), 3);
-        bytes[16] = 7, bytes[17] = 8, bytes[18] = 9;
+        std::memcpy(bytes.data() + 16, r.saved.data(), 3);
         load_channel_levels(levels_file(bytes));
         open();
         reserve_mix_channels(2, levels);
