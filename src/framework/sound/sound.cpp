@@ -35,12 +35,19 @@ static void for_each_chip(F each) {
         if (!each(setup.sound_chips[i])) return;
 }
 
+// Chips started by the last open, in slot order: the ones the close stops.
+static int chips_started;
+
 int open_audio_chain() {
     if (sound_chip_drivers[0].chip_type != 0 || sound_chip_drivers[1].chip_type != 1) return 1;
     frame_time = 1.0 / current_setup->frame_rate;
     frames_per_second = 1.0 / frame_time;
+    chips_started = 0;
     sound_timer = start_oneshot_timer(TIME_NEVER, 0, nullptr);
-    if (open_mixer() != 0) return 1;
+    if (open_mixer() != 0) {
+        close_audio_chain();
+        return 1;
+    }
     clear_sound_streams();
     int result = 0;
     for_each_chip([&](const SoundChipSlot &slot) {
@@ -49,17 +56,23 @@ int open_audio_chain() {
             result = 1;
             return false;
         }
+        chips_started++;
         return true;
     });
+    // A chip that cannot start ends the run: what was opened before it is closed again.
+    if (result) close_audio_chain();
     return result;
 }
 
 void close_audio_chain() {
-    for_each_chip([](const SoundChipSlot &slot) {
+    int left = chips_started;
+    for_each_chip([&](const SoundChipSlot &slot) {
+        if (left-- <= 0) return false;
         const SoundChipDriver *d = driver_of(slot);
         if (d && d->stop_chip) d->stop_chip();
         return true;
     });
+    chips_started = 0;
     release_sound_streams();
     audio_out_stop();
     release_timer(sound_timer);

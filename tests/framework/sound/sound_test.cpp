@@ -18,6 +18,11 @@ int test_start(const SoundChipSlot *) {
 }
 void test_stop() { chip_events.push_back("stop"); }
 void test_reset() { chip_events.push_back("reset"); }
+int free_timer_count() {
+    int n = 0;
+    for (Timer *t = free_timers; t; t = t->next) n++;
+    return n;
+}
 
 class SoundChips : public SoundMachine {
 protected:
@@ -63,18 +68,29 @@ TEST_F(SoundChips, TheSoundFailsToOpen) {
     struct Row {
         const char *name;
         void (*arrange)();
-        int starts;
+        std::vector<std::string> events;
+        int output_stops;
     } rows[] = {
-        {"a chip's start fails: the chips after it do not start", [] { starts_before_failure = 1; }, 2},
-        {"the table's rows are out of order", [] { sound_chip_drivers[1].chip_type = 2; }, 0},
+        // What had been opened is closed again: the chips started, the voices, the sound timer.
+        {"a chip's start fails: the chips after it do not start",
+         [] { starts_before_failure = 2; }, {"start", "start", "start", "stop", "stop"}, 1},
+        {"the first chip's start fails", [] { starts_before_failure = 0; }, {"start"}, 1},
+        {"the table's rows are out of order", [] { sound_chip_drivers[1].chip_type = 2; }, {}, 0},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         SetUp();
         chips(3);
         r.arrange();
+        const int free_timers_before = free_timer_count();
         EXPECT_EQ(open_audio_chain(), 1);
-        EXPECT_EQ(std::count(chip_events.begin(), chip_events.end(), "start"), r.starts);
+        EXPECT_EQ(chip_events, r.events);
+        EXPECT_EQ(call_count("audio_out_stop"), r.output_stops);
+        EXPECT_EQ(sound_timer, nullptr);
+        EXPECT_EQ(free_timer_count(), free_timers_before);
+        // Closing the sound once more (as every run end does) stops nothing twice.
+        close_audio_chain();
+        EXPECT_EQ(chip_events, r.events);
         TearDown();
     }
 }
