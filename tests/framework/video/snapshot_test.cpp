@@ -1,6 +1,9 @@
 // Snapshot saving: names that keep earlier snapshots, and the visible area as the picture.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +138,29 @@ TEST_F(Snapshot, PictureIsTheVisibleArea) {
     const uint8_t full[8] = {0, 0, 1, 64, 0, 0, 1, 0};  // 320 x 256
     ASSERT_GT(whole.size(), 33u);
     EXPECT_EQ(std::memcmp(&whole[16], full, 8), 0);
+}
+
+TEST_F(Snapshot, APictureThatCannotBeWrittenWholeLeavesNoFile) {
+    // No memory for the visible area's bitmap.
+    doubles.screen_fails = true;
+    save_snapshot();
+    EXPECT_EQ(call_count("game_file_close"), 1);
+    EXPECT_TRUE(names().empty());
+    doubles.screen_fails = false;
+    // A medium that takes only the first 64 bytes of a file.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    save_snapshot();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(names().empty());
+    // With room again the same name is taken.
+    save_snapshot();
+    EXPECT_EQ(names(), std::vector<std::string>{"abcd5.png"});
 }
 
 TEST_F(Snapshot, NothingIsSavedWithoutAFile) {
