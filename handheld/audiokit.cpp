@@ -127,7 +127,7 @@ int audio_kit_release_voice(int voice) {
 }
 
 int audio_kit_create_block(AudioBlock *block) {
-    if (!block || block->length < 2) return 1;
+    if (!block || block->length < 2 || audio_kit_state.blocks_fail) return 1;
     block->samples = static_cast<int16_t *>(std::calloc(block->length / 2, sizeof(int16_t)));
     return block->samples ? 0 : 1;
 }

@@ -55,7 +55,7 @@ int audio_kit_set_mixer_value(int selector, int value);
 
 // What the kit did, for tests.
 struct AudioKitState {
-    int initialise_fails, open_fails, voices_fail;  // set by tests
+    int initialise_fails, open_fails, voices_fail, blocks_fail;  // set by tests
     int voice_count;          // opened voices
     int device_rate;
     int device_channels;

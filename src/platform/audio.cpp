@@ -30,7 +30,9 @@ int audio_out_init() {
     const int f = game_settings.frequency;
     AudioDeviceRequest request{};
     request.device = AUDIO_ANY_DEVICE;
-    request.format = static_cast<uint16_t>(game_settings.bits | game_settings.stereo | 0x4000);
+    // Any non-zero Stereo setting means stereo (the launcher writes 256, a hand-written file may say 1).
+    request.format = static_cast<uint16_t>((game_settings.bits ? AUDIO_FORMAT_16BITS : 0) |
+                                           (game_settings.stereo ? AUDIO_FORMAT_STEREO : 0) | 0x4000);
     request.rate = rates[f >= 0 && f <= 2 ? f : 1];
     if (audio_kit_open_device(&request) != 0) {
         std::printf("audio initialization failed\n");
@@ -73,8 +75,9 @@ int audio_out_start(int stereo) {
         block->rate = static_cast<uint16_t>(rate);
         block->format = AUDIO_BLOCK_16BITS | AUDIO_BLOCK_LOOPING;
         if (audio_kit_create_block(block) != 0) {
-            // The voice stays made, as the voices before it.
+            // The voices before it stay, for the stop to release; this one has no block to be found by.
             std::free(block);
+            audio_kit_release_voice(voices[c]);
             return 0;
         }
         blocks[c] = block;

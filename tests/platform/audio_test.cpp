@@ -44,7 +44,8 @@ TEST_F(SoundOutput, DeviceAndVoicesFollowTheSettings) {
         uint32_t first_count;
         int ring, voices, volume;
     } rows[] = {{1, 0, 22050, 367.5, 367, 1122, 1, 64}, {2, 256, 44100, 735.0, 735, 2225, 2, 32},
-                {0, 0, 11025, 183.75, 183, 571, 1, 64}};
+                {0, 0, 11025, 183.75, 183, 571, 1, 64},
+                {2, 1, 44100, 735.0, 735, 2225, 2, 32}};  // any non-zero Stereo is stereo
     for (const Row &r : rows) {
         SCOPED_TRACE(testing::Message() << "frequency " << r.frequency << " stereo " << r.stereo);
         audio_kit_reset();
@@ -104,6 +105,19 @@ TEST_F(SoundOutput, NoSoundWhenDisabledOrTheKitFails) {
         frame_audio.count = 367;
         EXPECT_EQ(audio_out_frame(), 0);
     }
+}
+
+TEST_F(SoundOutput, AVoiceWhoseBlockCannotBeMadeIsReleased) {
+    ASSERT_EQ(audio_out_init(), 0);
+    audio_kit_state.blocks_fail = 1;
+    EXPECT_EQ(audio_out_start(0), 0);
+    EXPECT_FALSE(voice(0).in_use);
+    EXPECT_EQ(frame_audio.active, 0);
+    // The voices are free for the next start.
+    audio_kit_state.blocks_fail = 0;
+    EXPECT_EQ(audio_out_start(1), 367);
+    EXPECT_TRUE(voice(0).in_use);
+    EXPECT_TRUE(voice(1).in_use);
 }
 
 TEST_F(SoundOutput, FramesFillTheRingsAndCommitAcrossItsEnd) {
