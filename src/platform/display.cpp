@@ -190,10 +190,13 @@ static void run_line_copier(const uint16_t *source, uint16_t *destination) {
 
 void write_line_normal(const uint16_t *source, uint16_t *destination) { run_line_copier(source, destination); }
 
+// Whether the next line is skipped; each frame starts on the half the last frame skipped.
+static int alternate_skip_next;
+static int alternate_frame_half;
+
 void write_line_alternate(const uint16_t *source, uint16_t *destination) {
-    static int skip_next;
-    if (!skip_next) run_line_copier(source, destination);
-    skip_next = !skip_next;
+    if (!alternate_skip_next) run_line_copier(source, destination);
+    alternate_skip_next = !alternate_skip_next;
 }
 
 void write_line_feedback(const uint16_t *, uint16_t *destination) {
@@ -336,6 +339,11 @@ void blit_screen() {
         if (l.feedback_frames > 0) {
             l.feedback_frames--;
             writer = write_line_feedback;
+        }
+        if (writer == write_line_alternate) {
+            // With an even number of lines a running toggle would refresh the same half every frame.
+            alternate_skip_next = alternate_frame_half;
+            alternate_frame_half = !alternate_frame_half;
         }
         for (int i = 0; i < l.dest_height; i++) writer(source + l.line_offsets[i] * pitch, destination + i * g.y_step);
     }

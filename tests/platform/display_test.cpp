@@ -179,19 +179,30 @@ TEST_F(DisplayOutput, StretchedLineTakesTheSourceSequenceAndPensInGapi) {
 TEST_F(DisplayOutput, AlternateLinesTakeTurnsAndFeedbackFillsOneFrame) {
     game_settings.scaling = 1;
     game_settings.fx = 2;
-    setup.visible_rect = {8, 311, 0, 222};  // an odd number of lines carries the turn over
-    open(0);
-    ASSERT_TRUE(start_screen());
-    std::memset(handheld_screen.pixels, 0, 240 * 320 * 2);
+    // Odd and even numbers of lines alike: each frame refreshes the half the last one skipped.
+    for (int last_line : {223, 222}) {
+        SCOPED_TRACE(last_line + 1);
+        setup.visible_rect = {8, 311, 0, last_line};
+        open(0);
+        ASSERT_TRUE(start_screen());
+        const int top = display_layout.dest_y;
+        std::memset(handheld_screen.pixels, 0, 240 * 320 * 2);
+        blit_screen();
+        const bool first_line_drawn = physical(0, top) != 0;
+        EXPECT_NE(physical(0, top + 1) != 0, first_line_drawn);
+        EXPECT_NE(physical(0, top + last_line) != 0, physical(0, top + last_line - 1) != 0);
+        for (int frame = 0; frame < 2; frame++) {
+            std::memset(handheld_screen.pixels, 0, 240 * 320 * 2);
+            blit_screen();
+            EXPECT_EQ(physical(0, top) != 0, frame == 0 ? !first_line_drawn : first_line_drawn);
+            EXPECT_EQ(physical(0, top + 1) != 0, frame == 0 ? first_line_drawn : !first_line_drawn);
+        }
+        if (last_line == 223) {
+            release_bitmap(machine_state.screen);
+            machine_state.screen = nullptr;
+        }
+    }
     const int top = display_layout.dest_y;
-    blit_screen();
-    const bool first_line_drawn = physical(0, top) != 0;
-    EXPECT_NE(physical(0, top + 1) != 0, first_line_drawn);
-    EXPECT_EQ(physical(0, top + 222) != 0, first_line_drawn);  // 223 lines: the turn carries over
-    std::memset(handheld_screen.pixels, 0, 240 * 320 * 2);
-    blit_screen();
-    EXPECT_NE(physical(0, top) != 0, first_line_drawn);
-    EXPECT_EQ(physical(0, top + 1) != 0, first_line_drawn);
 
     display_layout.feedback_frames = 1;
     display_layout.feedback_colour = 0x1234;
