@@ -70,12 +70,13 @@ void map_stylus_point(int *x, int *y) {
         *y *= 2;
     }
     const int px = *x, py = *y;
+    // The blit's mapping of the same points: the far edge is size - 1.
     if (g.rotation == 1) {
-        *x = g.screen_width - py;
+        *x = g.screen_width - 1 - py;
         *y = px;
     } else if (g.rotation == 2) {
         *x = py;
-        *y = g.screen_height - px;
+        *y = g.screen_height - 1 - px;
     }
 }
 

@@ -139,7 +139,9 @@ TEST_F(DeviceInput, GesturesGiveTheirCodeOnceWithFeedback) {
 TEST_F(DeviceInput, StylusPointsFollowTheRotation) {
     struct Row {
         int rotation, high, x, y, lx, ly;
-    } rows[] = {{0, 0, 10, 20, 10, 20}, {1, 0, 10, 20, 300, 10}, {2, 0, 10, 20, 20, 230}, {0, 1, 10, 20, 20, 40}};
+    } rows[] = {{0, 0, 10, 20, 10, 20}, {1, 0, 10, 20, 299, 10}, {2, 0, 10, 20, 20, 229}, {0, 1, 10, 20, 20, 40},
+                // The corners of the panel land on the corners of the logical screen, as the blit puts them.
+                {1, 0, 0, 0, 319, 0}, {1, 0, 239, 319, 0, 239}, {2, 0, 0, 0, 0, 239}, {2, 0, 239, 319, 319, 0}};
     for (const Row &r : rows) {
         SCOPED_TRACE(testing::Message() << "rotation " << r.rotation << " high " << r.high);
         display_geometry.rotation = r.rotation;
