@@ -10,15 +10,6 @@
 #include "platform/entry.h"
 #include "settings/settings.h"
 
-const uint16_t key_function_codes[CODED_KEY_FUNCTIONS] = {
-    83, 84, 81, 82,          // Up, Down, Left, Right
-    95, 97, 74, 93, 25,      // Fire A to E
-    31, 27, 58, 63, 66,      // Coin, Start, Quit, menu, enter
-    56, 54, 53, 55, 15,      // Show FPS, add and sub frameskip, auto skip, pause
-    48, 49, 50, 19, 59, 35,  // reset, graphics, cheat, tilt, on screen, service
-    57,                      // screenshot
-};
-
 uint16_t device_keys[KEY_FUNCTIONS];
 uint16_t active_keys[KEY_FUNCTIONS];
 HeldInput held_input = {{}, 0, 0, 0, 0, 1, {0, 0}, "-----", 1};

@@ -3,14 +3,9 @@
 #include <cstdint>
 
 #include "handheld/wintypes.h"
+#include "settings/key_functions.h"
 
 struct DefaultInputEntry;
-
-constexpr int KEY_FUNCTIONS = 32;
-constexpr int CODED_KEY_FUNCTIONS = 26;  // functions 26-31 have no code
-
-// The ControlCode of each key function (the launcher's configuration uses the same order).
-extern const uint16_t key_function_codes[CODED_KEY_FUNCTIONS];
 
 // The virtual-key code of each key function (0 = none), filled by platform_start.
 extern uint16_t device_keys[KEY_FUNCTIONS];
