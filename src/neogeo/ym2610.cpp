@@ -51,42 +51,15 @@ static void ym2610_set_prescaler(Ym2610Chip *chip) {
     constexpr double inv144 = 0x1.c71c71c71c71cp-8;
     st.freqbase = st.rate ? (static_cast<double>(st.clock) / st.rate) * inv144 : 0.0;
     st.timer_base = 1.0 / (st.clock * inv144);
+    ssg_set_clock(st.index, (2 * st.clock) / 8);
     build_fm_chip_tables(chip);
-}
-
-static void ssg_reset(Ym2610Chip *chip) {
-    chip->ssg.latch = 0;
-    for (uint8_t &r : chip->ssg.regs) r = 0;
-}
-
-static void ssg_write_data(Ym2610Chip *chip, int value) { chip->ssg.regs[chip->ssg.latch & 15] = value; }
-
-static int ssg_read(const Ym2610Chip *chip) { return chip->ssg.regs[chip->ssg.latch & 15]; }
-
-static void adpcm_reset(Ym2610Chip *chip) {
-    chip->adpcma_end_flags = 0;
-    chip->adpcmb_end_flag = 0;
-}
-
-static void adpcma_write(Ym2610Chip *chip, int address, int value) {
-    if (address < 48) chip->adpcma_regs[address] = value;
-}
-
-static void adpcmb_write(Ym2610Chip *, int, int) {}
-
-static void adpcm_flag_control(Ym2610Chip *chip, int value) {
-    int m = ~value & 0xff;
-    for (int n = 0; n < 6; n++) chip->adpcma[n].end_mask = (m >> n) & 1;
-    chip->adpcmb.end_mask = (m >> 7) & 1;
-    chip->adpcma_end_flags &= m & 0x3f;
-    chip->adpcmb_end_flag &= m & 0x80;
 }
 
 static void ym2610_reset_chip(int n) {
     Ym2610Chip *chip = &chips[n];
     FmState &st = chip->st;
     ym2610_set_prescaler(chip);
-    ssg_reset(chip);
+    ssg_reset_chip(n);
     st.irq_mask = 3;
     if (!st.irq_line && (st.status & st.irq_mask)) {
         st.irq_line = 1;
@@ -123,8 +96,8 @@ static int ym2610_init(int count, int clock, int rate, const uint8_t *const *a_m
         Ym2610Chip *chip = &chips[i];
         chip->adpcma_memory = a_mem[i];
         chip->adpcma_size = a_size[i];
-        chip->adpcmb_memory = b_mem[i];
-        chip->adpcmb_size = b_size[i];
+        chip->adpcmb.memory = b_mem[i];
+        chip->adpcmb.size = b_size[i];
         chip->type = 0x2d;
         chip->st.index = i;
         chip->st.clock = clock;
@@ -134,6 +107,7 @@ static int ym2610_init(int count, int clock, int rate, const uint8_t *const *a_m
         chip->st.irq_callback = forward_ym2610_irq;
         ym2610_reset_chip(i);
     }
+    build_adpcma_step_table();
     return 0;
 }
 
@@ -149,8 +123,49 @@ static void region_of_kind(uint32_t kind, const uint8_t **base, uint32_t *size) 
     }
 }
 
+static inline int16_t to_sample(int32_t v) {
+    if (v < -0x10000000) v = -0x10000000;
+    if (v > 0x0fffffff) v = 0x0fffffff;
+    return static_cast<int16_t>(v >> 13);
+}
+
+// Every generator adds into ym2610_out_ch, one output sample at a time, in the chip's order:
+// ADPCM-B, the four FM channels, then the six ADPCM-A channels.
 static void ym2610_stream_update(int n, int16_t **buffers, int length) {
-    fm_render(&chips[n], buffers[0], buffers[1], length);
+    Ym2610Chip *chip = &chips[n];
+    int16_t *left = buffers[0], *right = buffers[1];
+    if (!chip->st.rate) {  // no time passes without an output rate
+        for (int i = 0; i < length; i++) left[i] = right[i] = 0;
+        return;
+    }
+    FmChannel *ch = chip->channels;
+    static constexpr int computed[4] = {1, 2, 4, 5};
+    for (int c : computed) fm_refresh_channel(chip, c);
+    uint32_t lfo_counter = chip->lfo_counter;
+    const uint32_t lfo_inc = chip->lfo_increment;
+    int32_t lfo_pm = 0, lfo_am = 0;
+    AdpcmBChannel &b = chip->adpcmb;
+    AdpcmAChannel *a = chip->adpcma;
+    int32_t *out = ym2610_out_ch;
+    for (int i = 0; i < length; i++) {
+        if (lfo_inc) {
+            lfo_counter += lfo_inc;
+            int32_t w = chip->lfo_wave[lfo_counter >> 23];
+            lfo_pm = w - 0x8000;
+            lfo_am = w;
+        }
+        out[1] = out[2] = out[3] = 0;
+        if (b.playing) adpcmb_calc(b);
+        fm_calc_channel(ch[1], lfo_pm, lfo_am);
+        fm_calc_channel(ch[2], lfo_pm, lfo_am);
+        fm_calc_channel(ch[4], lfo_pm, lfo_am);
+        fm_calc_channel(ch[5], lfo_pm, lfo_am);
+        for (int c = 0; c < 6; c++)
+            if (a[c].playing) adpcma_calc_channel(chip, a[c]);
+        left[i] = to_sample(wrap_add(out[2], out[3]));
+        right[i] = to_sample(wrap_add(out[1], out[3]));
+    }
+    chip->lfo_counter = lfo_counter;
 }
 
 int open_ym2610_chips(const SoundChipSlot *slot) {
@@ -160,6 +175,7 @@ int open_ym2610_chips(const SoundChipSlot *slot) {
     if (s->chips > 2 || s->chips < 1) return 1;
     if (chips) return 1;
     setup = s;
+    if (start_ssg_chips(slot)) return 1;
     for (auto &row : chip_timers) row[0] = row[1] = nullptr;
     const uint8_t *a_mem[2], *b_mem[2];
     uint32_t a_size[2], b_size[2];
@@ -205,13 +221,13 @@ int ym2610_write(int port, int value) {
     switch (port & 3) {
     case 0:
         st.address_a = value;
-        if (value < 0x10) chip->ssg.latch = value & 0x0f;
+        if (value < 0x10) ssg_write_latch(value);
         break;
     case 1: {
         int a = st.address_a;
         switch (a & 0xf0) {
         case 0x00:
-            ssg_write_data(chip, value);
+            ssg_write_data(value);
             break;
         case 0x10:
             bring_up_to_date(chip);
@@ -250,8 +266,8 @@ int ym2610_read_status_a() { return chips ? chips[0].st.status & 0x83 : 0; }
 int ym2610_read_data_a() {
     if (!chips) return 0;
     const Ym2610Chip *chip = &chips[0];
-    if (chip->st.address_a < 0x10) return ssg_read(chip);
+    if (chip->st.address_a < 0x10) return ssg_read();
     return chip->st.address_a == 0xff ? 1 : 0;
 }
 
-int ym2610_read_status_b() { return chips ? chips[0].adpcma_end_flags | chips[0].adpcmb_end_flag : 0; }
+int ym2610_read_status_b() { return chips ? chips[0].adpcma_end_flags | chips[0].adpcmb.end_flag : 0; }

@@ -1,4 +1,4 @@
-// YM2610 FM: tables, registers, envelopes, LFO and the per-sample channel sum.
+// YM2610 FM: tables, registers, envelopes, the LFO tables and one channel's sample.
 #include <cmath>
 #include <cstdlib>
 
@@ -14,7 +14,7 @@ constexpr int32_t ENV_DECAY_START = 0x10000000;
 constexpr int32_t ENV_OFF_LEVEL = 0x1fff0000;
 constexpr int32_t AUDIBLE_LIMIT = 2901;
 
-static int32_t *fm_level_table;
+int32_t *fm_level_table;
 static const int32_t *fm_sine_table[2048];
 static int32_t fm_env_curve[8192];
 
@@ -32,11 +32,6 @@ static const int32_t ams_levels[4] = {0, 59, 251, 503};
 static const double lfo_freq_hz[8] = {3.98, 5.56, 6.02, 6.37, 6.88, 9.63, 48.1, 72.2};
 
 static int32_t sustain_level_of(int n) { return n == 15 ? 0x1f800000 : 0x10000000 + n * 0x800000; }
-
-// Two's complement wrap-around, as the chip's adders do.
-static inline int32_t wrap_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 
 bool build_fm_tables() {
     free(fm_level_table);
@@ -434,7 +429,7 @@ static inline int32_t envelope_step(FmOperator &op, int32_t lfo_am) {
     return att;
 }
 
-static inline void fm_calc_channel(FmChannel &ch, int32_t lfo_pm, int32_t lfo_am) {
+void fm_calc_channel(FmChannel &ch, int32_t lfo_pm, int32_t lfo_am) {
     FmOperator &o1 = ch.op[0], &o2 = ch.op[2], &o3 = ch.op[1], &o4 = ch.op[3];
     int32_t pm = (ch.pms * lfo_pm) / 65536;
     FmOperator *ops[4] = {&o1, &o2, &o3, &o4};
@@ -467,36 +462,4 @@ static inline void fm_calc_channel(FmChannel &ch, int32_t lfo_pm, int32_t lfo_am
     if (a2 < AUDIBLE_LIMIT) *ch.connect[1] = wrap_add(*ch.connect[1], operator_out(mod_in[1], a2));
     if (a3 < AUDIBLE_LIMIT) *ch.connect[2] = wrap_add(*ch.connect[2], operator_out(mod_in[2], a3));
     if (a4 < AUDIBLE_LIMIT) *ch.connect[3] = wrap_add(*ch.connect[3], operator_out(mod_in[3], a4));
-}
-
-static inline int16_t to_sample(int32_t v) {
-    if (v < -0x10000000) v = -0x10000000;
-    if (v > 0x0fffffff) v = 0x0fffffff;
-    return static_cast<int16_t>(v >> 13);
-}
-
-void fm_render(Ym2610Chip *chip, int16_t *left, int16_t *right, int length) {
-    static constexpr int computed[4] = {1, 2, 4, 5};
-    for (int c : computed) fm_refresh_channel(chip, c);
-    uint32_t lfo_counter = chip->lfo_counter;
-    const uint32_t lfo_inc = chip->lfo_increment;
-    int32_t lfo_pm = 0, lfo_am = 0;
-    FmChannel *ch = chip->channels;
-    int32_t *out = ym2610_out_ch;
-    for (int i = 0; i < length; i++) {
-        if (lfo_inc) {
-            lfo_counter += lfo_inc;
-            int32_t w = chip->lfo_wave[lfo_counter >> 23];
-            lfo_pm = w - 0x8000;
-            lfo_am = w;
-        }
-        out[1] = out[2] = out[3] = 0;
-        fm_calc_channel(ch[1], lfo_pm, lfo_am);
-        fm_calc_channel(ch[2], lfo_pm, lfo_am);
-        fm_calc_channel(ch[4], lfo_pm, lfo_am);
-        fm_calc_channel(ch[5], lfo_pm, lfo_am);
-        left[i] = to_sample(wrap_add(out[2], out[3]));
-        right[i] = to_sample(wrap_add(out[1], out[3]));
-    }
-    chip->lfo_counter = lfo_counter;
 }

@@ -1,78 +1,13 @@
 // The YM2610 through its bus: start and stop, reads, timers with their interrupt,
-// and the stream's output for simple FM patches.
+// and the FM stream's output for simple patches.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "neogeo/ym2610.h"
-#include "framework/sound/sound_fixture.h"
+#include "neogeo/ym2610_fixture.h"
 
 namespace {
-
-std::vector<int> irq_states;
-void note_irq(int state) { irq_states.push_back(state); }
-
-constexpr double TICK = 144.0 / 8000000.0;  // one timer tick at 8 MHz
-
-class Ym2610 : public SoundMachine {
-protected:
-    Ym2610Setup ym{1, 8000000, {0x081e, 0}, {}, {}, {}, {}, {note_irq, nullptr}, {0x93, 0}, {0x92, 0}, {0x02320132, 0}};
-
-    void SetUp() override {
-        SoundMachine::SetUp();
-        irq_states.clear();
-        setup.sound_chips[0] = {1, &ym};
-    }
-    void start() { open(); }
-    void reg_a(int address, int value) {
-        ym2610_write(0, address);
-        ym2610_write(1, value);
-    }
-    void reg_b(int address, int value) {
-        ym2610_write(2, address);
-        ym2610_write(3, value);
-    }
-    // The pool timer of the chip's timer A (0) or B (1), or null.
-    static Timer *chip_timer(int which) {
-        for (Timer *t = active_timers; t; t = t->next)
-            if (t->on_fire && (t->fire_arg >> 7) == which) return t;
-        return nullptr;
-    }
-    // Fires a timer as the scheduler does: off the active list, then its callback.
-    static void fire(Timer *t) {
-        ASSERT_NE(t, nullptr);
-        auto cb = t->on_fire;
-        int arg = t->fire_arg;
-        release_timer(t);
-        cb(arg);
-    }
-    // `n` samples of both channels straight from the chip's stream.
-    void render(int n, std::vector<int16_t> &left, std::vector<int16_t> &right) {
-        left.assign(n, 0);
-        right.assign(n, 0);
-        int16_t *bufs[2] = {left.data(), right.data()};
-        sound_streams[0].update(sound_streams[0].param, bufs, n);
-    }
-    // A patch of one carrier (operator 4, algorithm 7) on register channel `c` of port A,
-    // the other operators silent, keyed on.
-    void one_carrier(int c, int fnum, int block, int mul, int tl, int pan = 0xc0, int ar = 31) {
-        for (int slot = 0; slot < 4; slot++) {
-            int a = c + slot * 4;
-            bool carrier = slot == 3;
-            reg_a(0x30 + a, mul);
-            reg_a(0x40 + a, carrier ? tl : 127);
-            reg_a(0x50 + a, ar);
-            reg_a(0x80 + a, 0x0f);
-        }
-        reg_a(0xb0 + c, 7);
-        reg_a(0xb4 + c, pan);
-        reg_a(0xa4 + c, block << 3 | fnum >> 8);
-        reg_a(0xa0 + c, fnum & 0xff);
-        reg_a(0x28, 0x80 | c);
-    }
-};
 
 // The output of one carrier at attenuation `att` and phase `p`, worked out from the level
 // and sine definitions: 2^26 - 1 scaled by 0.0234375 dB per unit, 2048 phase steps.
@@ -89,11 +24,21 @@ int32_t carrier_value(int32_t p, int att) {
     return idx >= 1024 ? -v : v;
 }
 
-TEST_F(Ym2610, StartNamesTheStreamAndRefusesBadOrSecondStarts) {
+// The SSG's stream comes first, so the mixer's channel numbers (and the volumes saved by
+// number) are those of the chip's order.
+TEST_F(Ym2610, StartNamesTheStreamsInOrderAndRefusesBadOrSecondStarts) {
     start();
-    EXPECT_STREQ(mixer_channels[0].name, "YM-2610 #0 Ch1 (Lt)");
-    EXPECT_STREQ(mixer_channels[1].name, "YM-2610 #0 Ch2 (Rt)");
-    EXPECT_EQ(sound_streams[0].channel_count, 2);
+    const char *names[] = {"YM-2610 #0 Ch A", "YM-2610 #0 Ch B", "YM-2610 #0 Ch C", "YM-2610 #0 Ch1 (Lt)",
+                           "YM-2610 #0 Ch2 (Rt)"};
+    const int levels[] = {30, 30, 30, 50, 50};
+    for (int c = 0; c < 5; c++) {
+        SCOPED_TRACE(c);
+        EXPECT_STREQ(mixer_channels[c].name, names[c]);
+        EXPECT_EQ(mixer_channels[c].default_volume, levels[c]);
+    }
+    EXPECT_EQ(mixer_channels_in_use, 5);
+    EXPECT_EQ(sound_streams[SSG_STREAM].channel_count, 3);
+    EXPECT_EQ(sound_streams[FM_STREAM].channel_count, 2);
     EXPECT_EQ(open_ym2610_chips(&setup.sound_chips[0]), 1) << "a second start without a stop";
     close_ym2610_chips();
     Ym2610Setup three = ym;
@@ -437,21 +382,25 @@ TEST_F(Ym2610, LfoWithoutDepthAddsNothing) {
     EXPECT_LT(lowest_peak, 8191 / 3);  // 11.8 dB down at the deepest
 }
 
-// FM and ADPCM data writes first make the samples due so far; SSG and address writes do not.
-TEST_F(Ym2610, DataWritesBringTheStreamUpToDate) {
+// FM and ADPCM data writes first make the samples due so far, unless 100 us or less of
+// them are due; address writes and SSG writes leave the FM stream alone.
+TEST_F(Ym2610, DataWritesBringTheFmStreamUpToDate) {
     start();
     elapse(0.5);
     reg_a(0x07, 0x3f);
     ym2610_write(2, 0x40);
-    EXPECT_EQ(sound_streams[0].samples_produced, 0);
+    EXPECT_EQ(sound_streams[FM_STREAM].samples_produced, 0);
     reg_a(0x41, 0x10);
-    int made = sound_streams[0].samples_produced;
+    int made = sound_streams[FM_STREAM].samples_produced;
     EXPECT_NEAR(made, 44100 / 60 / 2, 2);
     ym2610_write(3, 0x10);
-    EXPECT_EQ(sound_streams[0].samples_produced, made) << "nothing more is due";
+    EXPECT_EQ(sound_streams[FM_STREAM].samples_produced, made) << "nothing more is due";
+    elapse(0.5 + 0.003);  // about 2.2 samples more: under the threshold
+    ym2610_write(3, 0x10);
+    EXPECT_EQ(sound_streams[FM_STREAM].samples_produced, made);
     elapse(0.75);
     ym2610_write(3, 0x10);
-    EXPECT_GT(sound_streams[0].samples_produced, made);
+    EXPECT_GT(sound_streams[FM_STREAM].samples_produced, made);
 }
 
 TEST_F(Ym2610, WithoutAnOutputRateTheTimersStillRun) {
