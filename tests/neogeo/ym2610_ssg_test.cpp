@@ -224,4 +224,32 @@ TEST_F(Ssg, APeriodChangeKeepsThePhase) {
     EXPECT_EQ(a, (std::vector<int16_t>{0, 0, 32766})) << "one unit high, two samples low, then high";
 }
 
+// The Neo-Geo wires no SSG ports; handlers, when a setup gives them, are asked while the
+// direction bits of register 7 (6 port A, 7 port B) say input and told while they say output.
+std::vector<int> port_writes;
+int port_a_in(int) { return 0x5a; }
+int port_b_in(int) { return 0x1a5; }
+void port_a_out(int, int data) { port_writes.push_back(data); }
+void port_b_out(int, int data) { port_writes.push_back(0x100 | data); }
+
+TEST_F(Ssg, PortHandlersFollowTheDirectionBits) {
+    ym.io_a_in[0] = port_a_in;
+    ym.io_b_in[0] = port_b_in;
+    ym.io_a_out[0] = port_a_out;
+    ym.io_b_out[0] = port_b_out;
+    port_writes.clear();
+    start();
+    reg_a(14, 0x11);
+    reg_a(15, 0x22);
+    EXPECT_EQ(read_ssg(14), 0x5a);
+    EXPECT_EQ(read_ssg(15), 0xa5);
+    EXPECT_EQ(port_writes, std::vector<int>{});
+    reg_a(7, 0xc0);
+    reg_a(14, 0x33);
+    reg_a(15, 0x44);
+    EXPECT_EQ(read_ssg(14), 0x33);
+    EXPECT_EQ(read_ssg(15), 0x44);
+    EXPECT_EQ(port_writes, (std::vector<int>{0x33, 0x144}));
+}
+
 }  // namespace
