@@ -38,6 +38,7 @@ static void write_wav_header() {
     std::fseek(wav_file, 0, SEEK_SET);
     std::fwrite(h, 1, sizeof h, wav_file);
     std::fseek(wav_file, 0, SEEK_END);
+    std::fflush(wav_file);
 }
 
 static void close_outputs() {
@@ -242,7 +243,11 @@ int audio_kit_update(int samples) {
     }
     if (k.capture) k.captured.insert(k.captured.end(), out.begin(), out.end());
     const uint32_t bytes = static_cast<uint32_t>(out.size() * sizeof(int16_t));
-    if (wav_file && std::fwrite(out.data(), 1, bytes, wav_file) == bytes) wav_bytes += bytes;
+    // The header follows every block, so a file cut short by a crash still plays.
+    if (wav_file && std::fwrite(out.data(), 1, bytes, wav_file) == bytes) {
+        wav_bytes += bytes;
+        write_wav_header();
+    }
     // Keep at most a quarter of a second queued, so the sound stays with the picture.
     if (sdl_device && SDL_GetQueuedAudioSize(sdl_device) < static_cast<Uint32>(k.device_rate * channels * 2 / 4))
         SDL_QueueAudio(sdl_device, out.data(), bytes);

@@ -9,6 +9,8 @@ struct Backend {
     bool (*open)(int width, int height);
     void (*close)();
     bool (*next_event)(DeviceEvent *event);
+    // Waits up to this long for an event; false when none can come any more.
+    bool (*wait_event)(int ms);
     void (*present)(const HandheldScreen &screen);
     // The button chosen (IDOK, IDYES ...).
     int (*message_box)(const char *text, const char *caption, UINT type);

@@ -1,12 +1,15 @@
 #include "handheld/device.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -17,27 +20,90 @@ HandheldScreen handheld_screen;
 
 static const Backend *backend;
 
-// The screen size asked for by HANDHELD_SCREEN, else 240 x 320.
+// The headless script, in time order.
+struct ScriptEvent {
+    uint64_t at_us;
+    DeviceEvent event;
+};
+static std::deque<ScriptEvent> script;
+
+static const char *env(const char *name) {
+    const char *v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+// The screen size HANDHELD_SCREEN asks for; false when it is not one.
+static bool parse_screen_size(const char *text, int *width, int *height) {
+    int w = 0, h = 0;
+    char extra;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &extra) != 2 || w < 16 || h < 16 || w > 4096 || h > 4096)
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
 static void screen_size(int *width, int *height) {
     *width = 240;
     *height = 320;
-    const char *s = std::getenv("HANDHELD_SCREEN");
-    int w = 0, h = 0;
-    if (s && std::sscanf(s, "%dx%d", &w, &h) == 2 && w >= 16 && h >= 16 && w <= 4096 && h <= 4096) {
-        *width = w;
-        *height = h;
-    }
+    if (const char *s = env("HANDHELD_SCREEN")) parse_screen_size(s, width, height);
 }
 
-static bool env_set(const char *name) {
-    const char *v = std::getenv(name);
-    return v && *v;
+static std::string read_whole_file(const char *path, std::string *text) {
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return std::strerror(errno);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+    std::string error = std::ferror(f) ? std::strerror(errno) : "";
+    std::fclose(f);
+    return error;
+}
+
+// Whether the file can be written, leaving it as it was: an error text, else empty.
+static std::string writable(const char *path) {
+    struct stat st;
+    const bool existed = ::stat(path, &st) == 0;
+    FILE *f = std::fopen(path, "ab");
+    if (!f) return std::strerror(errno);
+    std::fclose(f);
+    if (!existed) std::remove(path);
+    return "";
+}
+
+static int parse_script(const char *text, std::deque<ScriptEvent> *parsed, std::string *error);
+
+std::string handheld_settings_error() {
+    std::string error;
+    auto wrong = [&](const char *name, const char *value, const std::string &why) {
+        error = std::string(name) + "=" + value + ": " + why;
+    };
+    int w, h;
+    if (const char *s = env("HANDHELD_SCREEN"); s && !parse_screen_size(s, &w, &h))
+        wrong("HANDHELD_SCREEN", s, "not a screen size <width>x<height> of 16 to 4096 pixels each");
+    else if (const char *v = env("HANDHELD_HEADLESS"); v && std::strcmp(v, "0") && std::strcmp(v, "1"))
+        wrong("HANDHELD_HEADLESS", v, "not 0 or 1");
+    else if (const char *v = env("HANDHELD_RAWFB"); v && std::strcmp(v, "0") && std::strcmp(v, "1"))
+        wrong("HANDHELD_RAWFB", v, "not 0 or 1");
+    else if (const char *path = env("HANDHELD_WAV"); path && !(error = writable(path)).empty())
+        wrong("HANDHELD_WAV", path, "cannot be written (" + error + ")");
+    else if (const char *path = env("HANDHELD_SCRIPT")) {
+        std::string text, why;
+        std::deque<ScriptEvent> parsed;
+        if (!(why = read_whole_file(path, &text)).empty()) wrong("HANDHELD_SCRIPT", path, "cannot be read (" + why + ")");
+        else if (!parse_script(text.c_str(), &parsed, &why)) wrong("HANDHELD_SCRIPT", path, why);
+    }
+    return error;
 }
 
 static void load_script_file();
 
 void handheld_start() {
     if (backend) return;
+    if (std::string error = handheld_settings_error(); !error.empty()) {
+        std::fprintf(stderr, "handheld: %s\n", error.c_str());
+        std::exit(HANDHELD_EXIT_SETTINGS);
+    }
     int w, h;
     screen_size(&w, &h);
     handheld_screen.width = w;
@@ -45,9 +111,9 @@ void handheld_start() {
     handheld_screen.pitch = w;
     handheld_screen.pixels = handheld_map_screen(w, h);
     handheld_screen.changed = 1;
-    const char *headless = std::getenv("HANDHELD_HEADLESS");
-    bool want_window = !(headless && std::strcmp(headless, "0") != 0 && *headless) &&
-                       (env_set("DISPLAY") || env_set("WAYLAND_DISPLAY"));
+    const char *headless = env("HANDHELD_HEADLESS");
+    bool want_window = !(headless && std::strcmp(headless, "1") == 0) &&
+                       (env("DISPLAY") || env("WAYLAND_DISPLAY"));
     backend = &headless_backend;
     if (want_window && sdl_backend.open(w, h)) backend = &sdl_backend;
     else headless_backend.open(w, h);
@@ -102,10 +168,34 @@ int handheld_message_box(const char *text, const char *caption, UINT type) {
     return backend->message_box(text, caption, type);
 }
 
+static volatile sig_atomic_t close_signal;
+
+static void on_close_signal(int) { close_signal = 1; }
+
+void handheld_catch_close_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_close_signal;
+    action.sa_flags = SA_RESETHAND;  // a second signal ends the process as it would without us
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 bool handheld_next_event(DeviceEvent *event) {
     handheld_start();
+    if (close_signal) {
+        close_signal = 0;
+        *event = DeviceEvent{};
+        event->kind = DeviceEvent::CLOSE;
+        return true;
+    }
     if (handheld_screen.changed || handheld_screen.live) handheld_present();
     return backend->next_event(event);
+}
+
+bool handheld_wait_for_event() {
+    handheld_start();
+    return close_signal || backend->wait_event(20);
 }
 
 // ---- the clock
@@ -134,17 +224,13 @@ void handheld_clock_set_step(uint64_t us) { virtual_step = us; }
 
 // ---- the headless script
 
-struct ScriptEvent {
-    uint64_t at_us;
-    DeviceEvent event;
-};
-static std::deque<ScriptEvent> script;
-
-static bool parse_line(const std::string &line, ScriptEvent *out) {
+// Reads one event; the reason when the line is not one.
+static std::string parse_line(const std::string &line, ScriptEvent *out) {
     std::istringstream in(line);
     double ms;
     std::string command;
-    if (!(in >> ms >> command) || ms < 0) return false;
+    if (!(in >> ms) || !(ms >= 0 && ms <= 1e12)) return "does not start with a time in ms";
+    if (!(in >> command)) return "has no event after its time";
     out->at_us = static_cast<uint64_t>(ms * 1000);
     DeviceEvent &e = out->event;
     e = DeviceEvent{};
@@ -153,46 +239,64 @@ static bool parse_line(const std::string &line, ScriptEvent *out) {
         DeviceEvent::Kind kind;
     } names[] = {{"keydown", DeviceEvent::KEY_DOWN}, {"keyup", DeviceEvent::KEY_UP},
                  {"down", DeviceEvent::STYLUS_DOWN}, {"move", DeviceEvent::STYLUS_MOVE},
-                 {"up", DeviceEvent::STYLUS_UP},     {"screenshot", DeviceEvent::SCREENSHOT}};
+                 {"up", DeviceEvent::STYLUS_UP},     {"screenshot", DeviceEvent::SCREENSHOT},
+                 {"close", DeviceEvent::CLOSE}};
     const Name *name = nullptr;
     for (const Name &n : names)
         if (command == n.word) name = &n;
-    if (!name) return false;
+    if (!name) {
+        std::string known;
+        for (const Name &n : names) known += std::string(known.empty() ? "" : ", ") + n.word;
+        return "unknown event \"" + command + "\" (known: " + known + ")";
+    }
     e.kind = name->kind;
     switch (e.kind) {
     case DeviceEvent::KEY_DOWN:
     case DeviceEvent::KEY_UP: {
         std::string key;
-        if (!(in >> key)) return false;
-        char *end;
-        long v = std::strtol(key.c_str(), &end, 0);
-        if (*end || v < 0 || v > 0xffff) return false;
+        char *end = nullptr;
+        long v = (in >> key) ? std::strtol(key.c_str(), &end, 0) : -1;
+        if (!end || *end || v < 0 || v > 0xffff) return command + " needs a key code of 0 to 0xffff";
         e.key = static_cast<int>(v);
         break;
     }
     case DeviceEvent::SCREENSHOT:
-        if (!(in >> e.path)) return false;
+        if (!(in >> e.path)) return "screenshot needs a file name";
+        break;
+    case DeviceEvent::CLOSE:
         break;
     default:
-        if (!(in >> e.x >> e.y)) return false;
+        if (!(in >> e.x >> e.y)) return command + " needs x and y";
         break;
     }
     std::string rest;
-    return !(in >> rest);
+    if (in >> rest) return "has more than " + command + " takes: \"" + rest + "\"";
+    return "";
 }
 
-int handheld_script(const char *text) {
+static int parse_script(const char *text, std::deque<ScriptEvent> *parsed, std::string *error) {
     std::istringstream in(text ? text : "");
-    std::deque<ScriptEvent> parsed;
     std::string line;
-    while (std::getline(in, line)) {
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    for (int number = 1; std::getline(in, line); number++) {
+        std::string event = line;
+        size_t hash = event.find('#');
+        if (hash != std::string::npos) event.erase(hash);
+        if (event.find_first_not_of(" \t\r") == std::string::npos) continue;
         ScriptEvent e;
-        if (!parse_line(line, &e)) return 0;
-        parsed.push_back(e);
+        std::string why = parse_line(event, &e);
+        if (!why.empty()) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (error) *error = "line " + std::to_string(number) + " \"" + line + "\": " + why;
+            return 0;
+        }
+        parsed->push_back(e);
     }
+    return 1;
+}
+
+int handheld_script(const char *text, std::string *error) {
+    std::deque<ScriptEvent> parsed;
+    if (!parse_script(text, &parsed, error)) return 0;
     // Keep the events in time order; events of the same time stay in the order written.
     for (ScriptEvent &e : parsed) {
         auto it = script.end();
@@ -204,14 +308,15 @@ int handheld_script(const char *text) {
 
 void handheld_script_clear() { script.clear(); }
 
+// The settings check has read the file already: it cannot fail here unless it changed.
 static void load_script_file() {
-    const char *path = std::getenv("HANDHELD_SCRIPT");
-    if (!path || !*path) return;
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in || !handheld_script(text.str().c_str()))
-        std::fprintf(stderr, "handheld: cannot use the script %s\n", path);
+    const char *path = env("HANDHELD_SCRIPT");
+    if (!path) return;
+    std::string text, error;
+    if (!read_whole_file(path, &text).empty() || !handheld_script(text.c_str(), &error)) {
+        std::fprintf(stderr, "handheld: HANDHELD_SCRIPT=%s: %s\n", path, error.empty() ? "cannot be read" : error.c_str());
+        std::exit(HANDHELD_EXIT_SETTINGS);
+    }
 }
 
 // The headless back end: events come from the script, the screen is kept in memory.
@@ -233,6 +338,13 @@ static bool headless_next_event(DeviceEvent *event) {
     return false;
 }
 
+// Nothing waits on a virtual clock: it jumps to the next scripted event.
+static bool headless_wait_event(int) {
+    if (script.empty()) return false;
+    if (script.front().at_us > virtual_us) virtual_us = script.front().at_us;
+    return true;
+}
+
 static void headless_present(const HandheldScreen &) {}
 
 static int headless_message_box(const char *text, const char *caption, UINT) {
@@ -245,5 +357,5 @@ static int headless_message_box(const char *text, const char *caption, UINT) {
 
 static void headless_raise() {}
 
-const Backend headless_backend = {"headless",        headless_open,    headless_close, headless_next_event,
-                                  headless_present, headless_message_box, headless_raise};
+const Backend headless_backend = {"headless",       headless_open,    headless_close,       headless_next_event,
+                                  headless_wait_event, headless_present, headless_message_box, headless_raise};

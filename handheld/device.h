@@ -17,9 +17,18 @@ struct HandheldScreen {
 };
 extern HandheldScreen handheld_screen;
 
+// Exit statuses of the stand-in itself; a program's own results are its entry's.
+constexpr int HANDHELD_EXIT_SETTINGS = 2;  // a setting of the stand-in is wrong: the program did not start
+constexpr int HANDHELD_EXIT_NO_INPUT = 3;  // headless, the program waits for input that cannot come
+
+// What is wrong with the stand-in's settings (the HANDHELD_* variables), naming the
+// variable or the script line and why; empty when nothing is.
+std::string handheld_settings_error();
+
 // Picks the back end and makes the screen; later calls do nothing. Headless when
 // HANDHELD_HEADLESS=1, when neither DISPLAY nor WAYLAND_DISPLAY is set, or when the
-// window cannot be opened.
+// window cannot be opened. Wrong settings end the process with their error on stderr
+// (HANDHELD_EXIT_SETTINGS).
 void handheld_start();
 // Closes the back end and frees the screen (also run at process exit).
 void handheld_shutdown();
@@ -37,8 +46,14 @@ struct DeviceEvent {
     int x, y;  // screen coordinates
     std::string path;  // SCREENSHOT: where the PNG goes
 };
-// The next due input event, if any.
+// The next due input event, if any. CLOSE: the device's shell asks the program to close
+// (the window was closed, a script's close, SIGINT or SIGTERM).
 bool handheld_next_event(DeviceEvent *event);
+// Waits a moment for input. Headless the clock moves on to the next scripted event;
+// false when no event can come any more (the script is spent).
+bool handheld_wait_for_event();
+// SIGINT and SIGTERM ask the program to close, as the shell does; a second one ends it.
+void handheld_catch_close_signals();
 // Brings the device window to the front.
 void handheld_raise();
 // Shows a message box over the device window: the button chosen (IDOK ...), 0 when the
@@ -47,9 +62,11 @@ int handheld_message_box(const char *text, const char *caption, UINT type);
 
 // Headless script: one event per line, "<ms> <command> <args>", '#' starts a comment.
 //   keydown <vk>  keyup <vk>  down <x> <y>  move <x> <y>  up <x> <y>  screenshot <file.png>
+//   close
 // An event is due once the clock has reached its time. HANDHELD_SCRIPT=<file> loads one
-// at start. Returns 0 and adds nothing when a line cannot be read.
-int handheld_script(const char *text);
+// at start. Returns 0 and adds nothing when a line cannot be read; *error then says
+// which line and why.
+int handheld_script(const char *text, std::string *error = nullptr);
 void handheld_script_clear();
 
 // The clock in microseconds. Headless it is virtual: each read returns the time and moves

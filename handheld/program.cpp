@@ -19,6 +19,7 @@ int run_handheld_program(int argc, char **argv, ProgramEntry entry) {
     }
     std::wstring command_line = widen(line.c_str());
     handheld_start();
+    handheld_catch_close_signals();
     int result = entry(&instance, nullptr, command_line.data(), SW_SHOW);
     handheld_shutdown();
     return result;

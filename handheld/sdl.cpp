@@ -115,6 +115,12 @@ static bool sdl_next_event(DeviceEvent *event) {
     return false;
 }
 
+// Returns after the timeout too, so that a close signal is seen.
+static bool sdl_wait_event(int ms) {
+    SDL_WaitEventTimeout(nullptr, ms);
+    return true;
+}
+
 static int sdl_message_box(const char *text, const char *caption, UINT type) {
     static const SDL_MessageBoxButtonData ok[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"}};
@@ -148,4 +154,5 @@ static void sdl_raise() {
     if (window) SDL_RaiseWindow(window);
 }
 
-const Backend sdl_backend = {"sdl", sdl_open, sdl_close, sdl_next_event, sdl_present, sdl_message_box, sdl_raise};
+const Backend sdl_backend = {"sdl",       sdl_open,        sdl_close, sdl_next_event, sdl_wait_event,
+                             sdl_present, sdl_message_box, sdl_raise};

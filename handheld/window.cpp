@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -285,12 +286,24 @@ static LPARAM point_param(int x, int y) {
     return static_cast<LPARAM>((static_cast<uint32_t>(y & 0xffff) << 16) | static_cast<uint32_t>(x & 0xffff));
 }
 
+// The program's main window: its first window still there. The shell's close goes to it.
+static HWND main_window_of_program() {
+    for (auto &w : windows)
+        if (w->alive && !w->remote) return w.get();
+    return nullptr;
+}
+
+static bool close_pending;
+
 // Moves what the device and other processes delivered into the queue.
 static void pump() {
     serve_registry();
     DeviceEvent e;
     while (handheld_next_event(&e)) {
-        if (e.kind == DeviceEvent::CLOSE) std::exit(0);  // the host window was closed: the device is off
+        if (e.kind == DeviceEvent::CLOSE) {
+            close_pending = true;
+            continue;
+        }
         HWND target = input_window();
         if (!target) continue;
         switch (e.kind) {
@@ -301,6 +314,11 @@ static void pump() {
         case DeviceEvent::STYLUS_UP: post(target, WM_LBUTTONUP, 0, point_param(e.x, e.y)); break;
         default: break;
         }
+    }
+    // Until the program has a window, the request waits.
+    if (HWND main = close_pending ? main_window_of_program() : nullptr) {
+        post(main, WM_CLOSE, 0, 0);
+        close_pending = false;
     }
 }
 
@@ -319,6 +337,18 @@ BOOL PeekMessageW(MSG *msg, HWND window, UINT first, UINT last, UINT remove) {
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL GetMessageW(MSG *msg, HWND window, UINT first, UINT last) {
+    MSG taken;
+    if (!msg) msg = &taken;
+    while (!PeekMessageW(msg, window, first, last, PM_REMOVE)) {
+        if (!handheld_wait_for_event()) {
+            std::fprintf(stderr, "no more input: the program waits for a person\n");
+            std::exit(HANDHELD_EXIT_NO_INPUT);
+        }
+    }
+    return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 LRESULT DispatchMessageW(const MSG *msg) {
@@ -383,5 +413,6 @@ void reset_windows() {
     windows.clear();
     classes.clear();
     queue.clear();
+    close_pending = false;
     window_state = WindowState{};
 }

@@ -2,7 +2,8 @@
 // handheld. Windows draw into the simulated screen (device.h). A window's class and
 // title can be found from another process (FindWindowW), so a program can keep to a
 // single instance; the windows of one namespace (HANDHELD_WINDOWS, default per user)
-// see each other.
+// see each other. The device's shell asks a program to close (its window closed, a
+// script's close, SIGINT, SIGTERM) with WM_CLOSE to the program's first window.
 #pragma once
 #include <string>
 
@@ -117,6 +118,10 @@ BOOL ShowWindow(HWND window, int show_command);
 BOOL UpdateWindow(HWND window);
 
 BOOL PeekMessageW(MSG *msg, HWND window, UINT first, UINT last, UINT remove);
+// Waits for a message; FALSE for WM_QUIT. Headless, when no message can come any more (the
+// queue holds none that matches and the script is spent), it says so on stderr and ends the
+// process (HANDHELD_EXIT_NO_INPUT): nobody is there to give the input it waits for.
+BOOL GetMessageW(MSG *msg, HWND window, UINT first, UINT last);
 LRESULT DispatchMessageW(const MSG *msg);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -19,8 +19,7 @@ TEST(HandheldScreen, SizeComesFromTheSettingElse240By320) {
     struct Row {
         const char *setting;
         int width, height;
-    } rows[] = {{nullptr, 240, 320}, {"480x640", 480, 640}, {"800x480", 800, 480}, {"junk", 240, 320},
-                {"1x1", 240, 320}};
+    } rows[] = {{nullptr, 240, 320}, {"", 240, 320}, {"480x640", 480, 640}, {"800x480", 800, 480}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.setting ? r.setting : "unset");
         handheld_shutdown();

@@ -4,10 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "handheld/clock.h"
 #include "handheld/device.h"
 #include "handheld/window.h"
 
@@ -150,11 +155,118 @@ TEST_F(HandheldWindows, ScriptedEventsArriveWhenTheirTimeHasCome) {
     EXPECT_EQ(m.message, WM_KEYUP);
     EXPECT_EQ(m.wParam, static_cast<WPARAM>(VK_UP));
 
-    for (const char *bad : {"x keydown 1", "0 keydown", "0 press 1", "0 down 1", "0 keydown 1 2", "-1 up 1 1"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_EQ(handheld_script(bad), 0);
+    // A bad line adds nothing, not even the good lines before it, and says what is wrong.
+    struct Bad {
+        const char *script, *error;
+    } bad[] = {
+        {"x keydown 1", "line 1 \"x keydown 1\": does not start with a time in ms"},
+        {"-1 up 1 1", "line 1 \"-1 up 1 1\": does not start with a time in ms"},
+        {"5", "line 1 \"5\": has no event after its time"},
+        {"0 keydown 1\n# note\n\n0 keydown", "line 4 \"0 keydown\": keydown needs a key code of 0 to 0xffff"},
+        {"0 keyup 0x10000\r\n", "line 1 \"0 keyup 0x10000\": keyup needs a key code of 0 to 0xffff"},
+        {"0 press 1", "line 1 \"0 press 1\": unknown event \"press\" "
+                      "(known: keydown, keyup, down, move, up, screenshot, close)"},
+        {"0 down 1", "line 1 \"0 down 1\": down needs x and y"},
+        {"0 screenshot", "line 1 \"0 screenshot\": screenshot needs a file name"},
+        {"0 keydown 1 2", "line 1 \"0 keydown 1 2\": has more than keydown takes: \"2\""},
+        {"0 close now", "line 1 \"0 close now\": has more than close takes: \"now\""},
+    };
+    for (const Bad &b : bad) {
+        SCOPED_TRACE(b.script);
+        std::string error;
+        EXPECT_EQ(handheld_script(b.script, &error), 0);
+        EXPECT_EQ(error, b.error);
     }
     EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+// Runs `child` in a forked process with stderr in `err`; its exit status, or 1000 + the
+// signal that ended it.
+template <class F>
+static int in_child_status(F child, std::string *err = nullptr) {
+    std::string log = "/tmp/window-test-" + std::to_string(::getpid()) + ".err";
+    std::fflush(stdout);  // the child must not print it again
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen(log.c_str(), "w", stderr);
+        _exit(child());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (err) {
+        std::ifstream in(log);
+        *err = std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    std::remove(log.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -1;
+}
+
+TEST_F(HandheldWindows, CloseGoesToTheProgramsFirstWindowWhenItsTimeHasCome) {
+    HWND first = make(L"one");
+    HWND second = make(L"two");
+    SetForegroundWindow(second);  // keys would go here; the shell's close does not
+    const std::string at = std::to_string(handheld_clock_peek() / 1000 + 10);
+    ASSERT_EQ(handheld_script((at + " close\n").c_str()), 1);
+    MSG m;
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    handheld_clock_advance(10000);
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, first);
+    EXPECT_EQ(m.message, WM_CLOSE);
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+
+    // Before the program has a window, the close waits for one.
+    reset_windows();
+    ASSERT_EQ(handheld_script("0 close\n"), 1);
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = record_proc;
+    wc.lpszClassName = L"CLASS";
+    RegisterClassW(&wc);
+    HWND late = make(L"late");
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, late);
+    EXPECT_EQ(m.message, WM_CLOSE);
+}
+
+TEST_F(HandheldWindows, SigintAndSigtermAskToCloseAndASecondOneEndsTheProcess) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        int status = in_child_status([signal] {
+            handheld_catch_close_signals();
+            HWND w = CreateWindowExW(0, L"CLASS", L"one", WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+            ::raise(signal);
+            MSG m;
+            if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE) || m.hwnd != w || m.message != WM_CLOSE) return 1;
+            if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) return 2;
+            ::raise(signal);  // the program did not end: a second signal does
+            return 3;
+        });
+        EXPECT_EQ(status, 1000 + signal);
+    }
+}
+
+TEST_F(HandheldWindows, WaitingForAMessageThatCannotComeEndsTheProcess) {
+    std::string err;
+    int status = in_child_status(
+        [this] {
+            HWND w = make(L"one");
+            // A wait skips ahead to the next scripted event instead of spinning.
+            const std::string later = std::to_string(handheld_clock_peek() / 1000 + 60000);
+            handheld_script(("0 keydown 38\n" + later + " keyup 38\n").c_str());
+            MSG m;
+            if (!GetMessageW(&m, nullptr, 0, 0) || m.message != WM_KEYDOWN) return 1;
+            if (!GetMessageW(&m, nullptr, 0, 0) || m.message != WM_KEYUP || m.hwnd != w) return 2;
+            PostMessageW(w, WM_USER, 0, 0);  // what is queued still comes
+            if (!GetMessageW(&m, nullptr, 0, 0) || m.message != WM_USER) return 3;
+            PostQuitMessage(0);
+            if (GetMessageW(&m, nullptr, 0, 0) || m.message != WM_QUIT) return 4;
+            GetMessageW(&m, nullptr, 0, 0);  // the script is spent and the queue empty
+            return 5;
+        },
+        &err);
+    EXPECT_EQ(status, HANDHELD_EXIT_NO_INPUT);
+    EXPECT_EQ(err, "no more input: the program waits for a person\n");
 }
 
 TEST_F(HandheldWindows, MessageBoxesAnswerHeadlessWithTheirFirstButton) {

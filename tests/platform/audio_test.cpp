@@ -195,7 +195,7 @@ TEST_F(SoundOutput, LevelInDecibelsSetsTheMasterVolume) {
     }
 }
 
-TEST_F(SoundOutput, HeadlessMixGoesToTheWavFile) {
+TEST_F(SoundOutput, HeadlessMixGoesToTheWavFileWhoseHeaderStaysTrue) {
     char tmpl[] = "/tmp/sound-output-XXXXXX";
     std::string folder = ::mkdtemp(tmpl);
     std::string path = folder + "/out.wav";
@@ -207,25 +207,36 @@ TEST_F(SoundOutput, HeadlessMixGoesToTheWavFile) {
     std::vector<int16_t> frame(2 * 367, 100);
     frame_audio.samples = frame.data();
     frame_audio.count = 367;
-    audio_out_frame();
-    audio_out_frame();
-    audio_out_stop();
-    audio_kit_reset();  // closes the device, which completes the file
 
-    FILE *f = std::fopen(path.c_str(), "rb");
-    ASSERT_TRUE(f);
-    uint8_t header[44];
-    ASSERT_EQ(std::fread(header, 1, 44, f), 44u);
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fclose(f);
-    auto u32 = [&](int at) { return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | uint32_t(header[at + 3]) << 24; };
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(header), 4), "RIFF");
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(header) + 8, 8), "WAVEfmt ");
-    EXPECT_EQ(header[22], 2);            // channels
-    EXPECT_EQ(u32(24), 22050u);          // rate
-    EXPECT_EQ(u32(40), 2u * 367 * 2 * 2);  // two frames of 367 stereo 16-bit samples
-    EXPECT_EQ(size, 44 + static_cast<long>(u32(40)));
+    // After every frame the file reads as a whole WAV file, as a crash would leave it.
+    auto check_file = [&](uint32_t data_bytes) {
+        FILE *f = std::fopen(path.c_str(), "rb");
+        ASSERT_TRUE(f);
+        uint8_t header[44];
+        ASSERT_EQ(std::fread(header, 1, 44, f), 44u);
+        std::fseek(f, 0, SEEK_END);
+        long size = std::ftell(f);
+        std::fclose(f);
+        auto u32 = [&](int at) {
+            return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | uint32_t(header[at + 3]) << 24;
+        };
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(header), 4), "RIFF");
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(header) + 8, 8), "WAVEfmt ");
+        EXPECT_EQ(header[22], 2);        // channels
+        EXPECT_EQ(u32(24), 22050u);      // rate
+        EXPECT_EQ(u32(40), data_bytes);
+        EXPECT_EQ(u32(4), static_cast<uint32_t>(size - 8));
+        EXPECT_EQ(size, 44 + static_cast<long>(data_bytes));
+    };
+    const uint32_t frame_bytes = 367 * 2 * 2;  // 367 stereo 16-bit samples
+    for (uint32_t frames = 1; frames <= 3; frames++) {
+        SCOPED_TRACE(frames);
+        audio_out_frame();
+        check_file(frames * frame_bytes);
+    }
+    audio_out_stop();
+    audio_kit_reset();  // closing the device leaves the file as it was
+    check_file(3 * frame_bytes);
     std::remove(path.c_str());
     std::remove(folder.c_str());
 }
