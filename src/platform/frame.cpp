@@ -25,6 +25,7 @@ int64_t next_frame_time;
 int frames_this_second;
 int frames_last_second;
 int64_t next_second_ticks;
+int close_requested;
 
 // Skipped positions are spread evenly over the cycle; position 0 is always drawn.
 const int frameskip_table[12][12] = {
@@ -133,5 +134,5 @@ int platform_frame_tick() {
         }
     }
     frameskip_position = (frameskip_position + 1) % 12;
-    return 0;
+    return close_requested;
 }

@@ -13,4 +13,8 @@ extern int frames_this_second;
 extern int frames_last_second;
 extern int64_t next_second_ticks;
 
+// Set when the shell asks the program to close (WM_CLOSE to the main window); it stays set.
+extern int close_requested;
+
+// 1 once the program was asked to close: the run then ends as when the user quits.
 int platform_frame_tick();

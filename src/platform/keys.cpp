@@ -8,6 +8,7 @@
 #include "handheld/window.h"
 #include "platform/display.h"
 #include "platform/entry.h"
+#include "platform/frame.h"
 #include "settings/settings.h"
 
 uint16_t device_keys[KEY_FUNCTIONS];
@@ -154,6 +155,10 @@ LRESULT main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
         return 0;
     case WM_LBUTTONUP:
         if (!held_input.stylus_up) stylus_lift();
+        return 0;
+    case WM_CLOSE:
+        // The window stays until the run has shut down; the frame output ends the run.
+        close_requested = 1;
         return 0;
     case WM_CREATE:
     case WM_ACTIVATE:

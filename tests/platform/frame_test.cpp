@@ -12,7 +12,10 @@
 #include "platform/keys.h"
 #include "input/input.h"
 #include "input/inptport.h"
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 #include <cstring>
 #include "settings/settings.h"
 #include "support/doubles.h"
@@ -159,6 +162,29 @@ TEST_F(FrameOutput, OneMessageIsTakenPerFrameAndQuitIsDropped) {
     EXPECT_EQ(msg.message, WM_USER);
     platform_frame_tick();
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+}
+
+TEST_F(FrameOutput, CloseToTheMainWindowEndsTheRunFromThatFrameOn) {
+    close_requested = 0;
+    // Windows of this test only: a real emulator may run beside it.
+    ::setenv("HANDHELD_WINDOWS", ("frame-test-" + std::to_string(::getpid())).c_str(), 1);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = main_window_proc;
+    wc.lpszClassName = L"TORVEL";
+    RegisterClassW(&wc);
+    main_window = CreateWindowExW(0, L"TORVEL", L"TORVEL", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr,
+                                  nullptr);
+    ASSERT_NE(main_window, nullptr);
+    PostMessageW(main_window, WM_USER, 0, 0);
+    PostMessageW(main_window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(platform_frame_tick(), 0);  // one message a frame: the close comes next
+    EXPECT_EQ(platform_frame_tick(), 1);
+    EXPECT_EQ(platform_frame_tick(), 1);  // and holds for every loop that asks after it
+    EXPECT_NE(FindWindowW(L"TORVEL", L"TORVEL"), nullptr);  // the window stays for the shutdown
+    close_requested = 0;
+    main_window = nullptr;
+    reset_windows();
+    ::unsetenv("HANDHELD_WINDOWS");
 }
 
 // The frameskip and frame-rate keys, pressed through the device keys of their functions.

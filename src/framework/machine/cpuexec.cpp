@@ -195,7 +195,7 @@ int complete_frame() {
         full_refresh_request = 0;
     }
     if (run_frame_ui()) return 1;
-    platform_frame_tick();
+    if (platform_frame_tick()) return 1;  // the program was asked to close
     if (setup.frame_end_hook) setup.frame_end_hook();
     return 0;
 }
