@@ -1,6 +1,7 @@
 # The two commands: `make run` builds everything and starts the program;
-# `make test` builds and runs every test, then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (built with clang).
+# `make test` builds and runs every test and every benchmark once in a short mode,
+# then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (built with clang), then fuzzes every file parser for FUZZ_SECONDS each.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
@@ -46,8 +47,15 @@ test: test-fast test-san test-fuzz
 run: build
 	@GAME="$(GAME)" bash tools/run.sh $(BUILD)
 
+# Every benchmark in full; fails when one fails (the others still run).
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@failed=""; ran=0; \
+	for b in $(BUILD)/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; ran=$$((ran + 1)); echo "== $$(basename $$b)"; \
+	  "$$b" || failed="$$failed $$(basename $$b)"; \
+	done; \
+	[ $$ran -gt 0 ] || { echo "no benchmark is built (Google Benchmark missing?)"; exit 1; }; \
+	[ -z "$$failed" ] || { echo "failed:$$failed"; exit 1; }
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench_time.h"
 #include "cpu/m68000/m68kzolt.h"
 #include "machine/cpuexec.h"
 #include "machine/driver.h"
@@ -85,11 +86,12 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // One second of steady running for the closing figure.
+    // A second of steady running for the closing figure (less in the short mode).
     int64_t cycles = 0;
     const auto begin = std::chrono::steady_clock::now();
+    const double duration = bench_seconds(1.0);
     double seconds = 0;
-    while (seconds < 1.0) {
+    while (seconds < duration) {
         for (int i = 0; i < 20; i++) cycles += m68k_cpu_core.run_cycles(SLICE);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }

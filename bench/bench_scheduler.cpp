@@ -6,6 +6,7 @@
 #include "machine/driver.h"
 #include "support/doubles.h"
 #include "machine/timer.h"
+#include "memory/memory.h"
 
 namespace {
 
@@ -46,12 +47,19 @@ void run_frames(benchmark::State &state, int raster_irqs) {
     const CpuCore *saved[3] = {cpu_core_table[0], cpu_core_table[1], cpu_core_table[2]};
     cpu_core_table[1] = &rows[1];
     cpu_core_table[2] = &rows[2];
+    // No maps: every address is unmapped, which is all the idle rows fetch from.
+    bind_cpu_cores();
+    if (!build_memory_lookup_tables()) {
+        state.SkipWithError("the memory tables cannot be built");
+        return;
+    }
     for (auto _ : state) {
         frames_left = FRAMES;
         bind_cpu_cores();
         drive_cpu_slices();
         double_calls.clear();
     }
+    release_memory_tables();
     for (int i = 0; i < 3; i++) cpu_core_table[i] = saved[i];
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * FRAMES, benchmark::Counter::kIsRate);
 }

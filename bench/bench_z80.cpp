@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_time.h"
 #include "cpu/z80/z80.h"
 #include "memory/memory.h"
 
@@ -79,8 +80,9 @@ int main(int argc, char **argv) {
     setup_machine();
     auto start = std::chrono::steady_clock::now();
     long cycles = 0;
+    const double duration = bench_seconds(1.0);
     double seconds = 0;
-    while (seconds < 1.0) {
+    while (seconds < duration) {
         cycles += run_frame();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
