@@ -1,7 +1,8 @@
 // ROM loading: the game's RomModule list declares the memory regions and the files
 // that fill them; each file is looked for along the parent chain, first by name,
 // then by its CRC-32 written as text. A ROM set is outside input: nothing written
-// here lands outside its region, whatever the files hold.
+// here lands outside its region, whatever the files hold. The report goes to the log
+// a line each, so that a terminal or an editor shows every line.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
@@ -95,9 +96,12 @@ static int fatal(GameFile *file, const char *format, ...) {
     return 1;
 }
 
+// The root record that ends every chain has no name: it is no set, and "roms" itself
+// must not stand in for one.
 static GameFile *open_along_chain(const char *name) {
     for (const GameEntry *set = machine_state.game; set; set = set->parent)
-        if (GameFile *f = game_file_open(set->short_name, name, FILE_ROM, 0)) return f;
+        if (set->short_name && *set->short_name)
+            if (GameFile *f = game_file_open(set->short_name, name, FILE_ROM, 0)) return f;
     return nullptr;
 }
 
@@ -131,10 +135,10 @@ static int load_file(const Region &r, const RomEntry *&entry) {
     }
     if (!file) {
         if (first->crc == 0) {
-            report_line("%-12s NOT FOUND (NO GOOD DUMP KNOWN)\r", name);
+            report_line("%-12s NOT FOUND (NO GOOD DUMP KNOWN)\n", name);
             warning_noted = true;
         } else {
-            report_line("%-12s NOT FOUND\r", name);
+            report_line("%-12s NOT FOUND\n", name);
             error_noted = true;
         }
         if (!error_noted) fill_missing(r, first);
@@ -188,24 +192,24 @@ static int load_file(const Region &r, const RomEntry *&entry) {
             got = length;
         }
         if (got < length) {
-            std::snprintf(report, REPORT_SIZE, "Unable to read ROM %s\r", name);
+            std::snprintf(report, REPORT_SIZE, "Unable to read ROM %s\n", name);
             report_length = std::strlen(report);
-            log_text("%s\n", report);
+            log_text("%s", report);
             warning_noted = true;
         }
     }
     if (file->size != expected) {
-        report_line("%-12s WRONG LENGTH (expected: %08x found: %08x)\r", name, expected, file->size);
+        report_line("%-12s WRONG LENGTH (expected: %08x found: %08x)\n", name, expected, file->size);
         warning_noted = true;
     }
     if (file->crc != first->crc) {
         warning_noted = true;
         if (first->crc == 0)
-            report_line("%-12s NO GOOD DUMP KNOWN\r", name);
+            report_line("%-12s NO GOOD DUMP KNOWN\n", name);
         else if (first->crc == ~file->crc)
-            report_line("%-12s ROM NEEDS REDUMP\r", name);
+            report_line("%-12s ROM NEEDS REDUMP\n", name);
         else
-            report_line("%-12s WRONG CRC (expected: %08x found: %08x)\r", name, first->crc, file->crc);
+            report_line("%-12s WRONG CRC (expected: %08x found: %08x)\n", name, first->crc, file->crc);
     }
     game_file_close(file);
     return 0;
@@ -251,12 +255,12 @@ int readroms() {
         return 0;
     }
     if (error_noted) {
-        report_verdict("ERROR: required files are missing, the game cannot be run.\r");
+        report_verdict("ERROR: required files are missing, the game cannot be run.\n");
         first_failure_logged = 1;
     } else {
-        report_verdict("WARNING: the game might not run correctly.\r");
+        report_verdict("WARNING: the game might not run correctly.\n");
     }
-    log_text("%s\n", report);
+    log_text("%s", report);
     if (log_file) std::fflush(log_file);
     return error_noted ? 1 : 0;
 }

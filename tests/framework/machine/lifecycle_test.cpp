@@ -171,7 +171,7 @@ TEST_F(Lifecycle, RunsEveryStepInOrder) {
     EXPECT_TRUE(tables_at_video_stop);
     EXPECT_FALSE(tables_built());
     EXPECT_EQ(log(), "loading nodump.rom  \n" + rom_end_line +
-                         "nodump.rom   NOT FOUND (NO GOOD DUMP KNOWN)\rWARNING: the game might not run correctly.\r\n");
+                         "nodump.rom   NOT FOUND (NO GOOD DUMP KNOWN)\nWARNING: the game might not run correctly.\n");
     EXPECT_EQ(gx_state.display_closes, 1);
     EXPECT_EQ(gx_state.input_closes, 1);
     EXPECT_EQ(machine_events, (std::vector<std::string>{"load file", "save file"}));
@@ -193,7 +193,7 @@ TEST_F(Lifecycle, FailuresLogTheFirstMessageAndReleaseEverything) {
         // Missing required files: the loader's report stands in for the bring-up message.
         {"roms", [] { game.rom_list = missing_required; },
          "loading absent.rom  \n" + rom_end_line +
-             "absent.rom   NOT FOUND\rERROR: required files are missing, the game cannot be run.\r\n",
+             "absent.rom   NOT FOUND\nERROR: required files are missing, the game cannot be run.\n",
          false, false, false},
         {"memory tables", [] { setup.cpus[0].read_ranges = invalid_map; },
          rom_end_line + "memory: CPU 0 read range 00000000-00000fff has the invalid code -5\n"

@@ -12,6 +12,14 @@
 #include "framework/rom/fixtures.h"
 #include "rom/unzip.h"
 
+// Every file the loader asks the file access for, as "set/name".
+static std::vector<std::string> tried_files;
+extern "C" GameFile *__real__Z14game_file_openPKcS0_ii(const char *game, const char *name, int kind, int write);
+extern "C" GameFile *__wrap__Z14game_file_openPKcS0_ii(const char *game, const char *name, int kind, int write) {
+    if (kind == FILE_ROM) tried_files.push_back(std::string(game ? game : "(null)") + "/" + (name ? name : "(null)"));
+    return __real__Z14game_file_openPKcS0_ii(game, name, kind, write);
+}
+
 namespace {
 
 const std::string BLANKS = std::string(20, ' ') + "\n";
@@ -102,8 +110,7 @@ TEST_F(RomLoading, LoadsEveryMode) {
         EXPECT_EQ(region(0), r.region);
         std::string added = log.text().substr(before.size());
         ASSERT_GE(added.size(), BLANKS.size());
-        EXPECT_EQ(added.substr(added.size() - BLANKS.size()), BLANKS);
-        EXPECT_EQ(added.find('\r'), std::string::npos);  // nothing reported
+        EXPECT_EQ(added.substr(added.size() - BLANKS.size()), BLANKS);  // nothing reported after it
     }
 }
 
@@ -141,7 +148,7 @@ TEST_F(RomLoading, SearchesTheParentChainByNameThenByCrc) {
     put("child/own.rom", own);
     put("base/own.rom", bytes_of("not this one"));
     put("base/parent.rom", parent);
-    put("loose.rom", loose);  // the root record's set is the roms folder itself
+    put("loose.rom", loose);  // not in any set: the root record's empty name is none
     put("base.zip", make_zip({{"renamed.bin", zipped, true}}).bytes);
     char crc_name[16];
     std::snprintf(crc_name, sizeof crc_name, "%08x", crc_of(by_crc));
@@ -149,16 +156,32 @@ TEST_F(RomLoading, SearchesTheParentChainByNameThenByCrc) {
     std::vector<RomEntry> list = {rom_region(64, REGION_USER1),
                                   rom_load("own.rom", 0, 3, crc_of(own)),
                                   rom_load("parent.rom", 8, 6, crc_of(parent)),
-                                  rom_load("loose.rom", 16, 5, crc_of(loose)),
+                                  rom_load("loose.rom", 16, 5, 0),
                                   rom_load("zipped.rom", 24, 6, crc_of(zipped)),
                                   rom_load("by_crc.rom", 32, 6, crc_of(by_crc)),
                                   rom_end()};
+    tried_files.clear();
     ASSERT_EQ(load(list), 0);
     Bytes got = region(0);
-    for (auto [at, data] : std::vector<std::pair<int, Bytes>>{{0, own}, {8, parent}, {16, loose}, {24, zipped}, {32, by_crc}})
+    for (auto [at, data] : std::vector<std::pair<int, Bytes>>{{0, own}, {8, parent}, {24, zipped}, {32, by_crc}})
         EXPECT_EQ(Bytes(got.begin() + at, got.begin() + at + data.size()), data) << at;
+    EXPECT_NE(Bytes(got.begin() + 16, got.begin() + 21), loose);
     EXPECT_EQ(log.text(), "loading own.rom     \nloading parent.rom  \nloading loose.rom   \n"
-                          "loading zipped.rom  \nloading by_crc.rom  \n" + BLANKS);
+                          "loading zipped.rom  \nloading by_crc.rom  \n" + BLANKS +
+                          "loose.rom    NOT FOUND (NO GOOD DUMP KNOWN)\n" + "WARNING: the game might not run correctly.\n");
+    // Each set of the chain by name, then by CRC; the root record is never asked for.
+    auto crc_text = [](const Bytes &b) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", crc_of(b));
+        return std::string(text);
+    };
+    const std::vector<std::string> tried = {
+        "child/own.rom",
+        "child/parent.rom", "base/parent.rom",
+        "child/loose.rom", "base/loose.rom", "child/00000000", "base/00000000",
+        "child/zipped.rom", "base/zipped.rom", "child/" + crc_text(zipped), "base/" + crc_text(zipped),
+        "child/by_crc.rom", "base/by_crc.rom", "child/" + crc_text(by_crc), "base/" + crc_text(by_crc)};
+    EXPECT_EQ(tried_files, tried);
 }
 
 TEST_F(RomLoading, ReportsMissingAndBadFiles) {
@@ -166,10 +189,10 @@ TEST_F(RomLoading, ReportsMissingAndBadFiles) {
     put("child/four.rom", four);
     put("child/six.rom", six);
     const uint32_t F = crc_of(four);
-    const std::string WARN = "WARNING: the game might not run correctly.\r\n";
-    const std::string ERR = "ERROR: required files are missing, the game cannot be run.\r\n";
+    const std::string WARN = "WARNING: the game might not run correctly.\n";
+    const std::string ERR = "ERROR: required files are missing, the game cannot be run.\n";
     char wrong[128];
-    std::snprintf(wrong, sizeof wrong, "four.rom     WRONG CRC (expected: 12345678 found: %08x)\r", F);
+    std::snprintf(wrong, sizeof wrong, "four.rom     WRONG CRC (expected: 12345678 found: %08x)\n", F);
     struct Row {
         const char *name;
         std::vector<RomEntry> files;
@@ -177,26 +200,26 @@ TEST_F(RomLoading, ReportsMissingAndBadFiles) {
         std::string log;
     } rows[] = {
         {"missing", {rom_load("gone.rom", 0, 4, 0x1234)}, 1,
-         "loading gone.rom    \n" + BLANKS + "gone.rom     NOT FOUND\r" + ERR},
+         "loading gone.rom    \n" + BLANKS + "gone.rom     NOT FOUND\n" + ERR},
         {"missing, no good dump", {rom_load("gone.rom", 0, 4, 0)}, 0,
-         "loading gone.rom    \n" + BLANKS + "gone.rom     NOT FOUND (NO GOOD DUMP KNOWN)\r" + WARN},
+         "loading gone.rom    \n" + BLANKS + "gone.rom     NOT FOUND (NO GOOD DUMP KNOWN)\n" + WARN},
         {"present, no good dump", {rom_load("four.rom", 0, 4, 0)}, 0,
-         "loading four.rom    \n" + BLANKS + "four.rom     NO GOOD DUMP KNOWN\r" + WARN},
+         "loading four.rom    \n" + BLANKS + "four.rom     NO GOOD DUMP KNOWN\n" + WARN},
         {"needs redump", {rom_load("four.rom", 0, 4, ~F)}, 0,
-         "loading four.rom    \n" + BLANKS + "four.rom     ROM NEEDS REDUMP\r" + WARN},
+         "loading four.rom    \n" + BLANKS + "four.rom     ROM NEEDS REDUMP\n" + WARN},
         {"wrong crc", {rom_load("four.rom", 0, 4, 0x12345678)}, 0,
          "loading four.rom    \n" + BLANKS + wrong + WARN},
         {"wrong length", {rom_load("six.rom", 0, 4, crc_of(six))}, 0,
-         "loading six.rom     \n" + BLANKS + "six.rom      WRONG LENGTH (expected: 00000004 found: 00000006)\r" + WARN},
+         "loading six.rom     \n" + BLANKS + "six.rom      WRONG LENGTH (expected: 00000004 found: 00000006)\n" + WARN},
         {"short every-other-byte read", {rom_load("four.rom", 0, 6 | ROM_EVERY_OTHER_BYTE, F)}, 0,
-         "loading four.rom    \nUnable to read ROM four.rom\r\n" + BLANKS +
-             "Unable to read ROM four.rom\rfour.rom     WRONG LENGTH (expected: 00000006 found: 00000004)\r" + WARN},
+         "loading four.rom    \nUnable to read ROM four.rom\n" + BLANKS +
+             "Unable to read ROM four.rom\nfour.rom     WRONG LENGTH (expected: 00000006 found: 00000004)\n" + WARN},
         {"short nibble read", {rom_load("four.rom", 0, 5 | ROM_NIBBLES, F)}, 0,
-         "loading four.rom    \nUnable to read ROM four.rom\r\n" + BLANKS +
-             "Unable to read ROM four.rom\rfour.rom     WRONG LENGTH (expected: 00000005 found: 00000004)\r" + WARN},
+         "loading four.rom    \nUnable to read ROM four.rom\n" + BLANKS +
+             "Unable to read ROM four.rom\nfour.rom     WRONG LENGTH (expected: 00000005 found: 00000004)\n" + WARN},
         {"warning and error", {rom_load("gone.rom", 0, 4, 0), rom_load("lost.rom", 4, 4, 0x99)}, 1,
          "loading gone.rom    \nloading lost.rom    \n" + BLANKS +
-             "gone.rom     NOT FOUND (NO GOOD DUMP KNOWN)\rlost.rom     NOT FOUND\r" + ERR},
+             "gone.rom     NOT FOUND (NO GOOD DUMP KNOWN)\nlost.rom     NOT FOUND\n" + ERR},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -303,7 +326,7 @@ TEST_F(RomLoading, SoundOnlyRegionsWaitForSoundOutput) {
     machine_state.audio_rate = 44100;
     LogCapture fresh;
     EXPECT_EQ(load(list), 1);
-    EXPECT_NE(fresh.text().find("gone.rom     NOT FOUND\r"), std::string::npos);
+    EXPECT_NE(fresh.text().find("gone.rom     NOT FOUND\n"), std::string::npos);
 }
 
 TEST_F(RomLoading, ListsWithoutFiles) {
@@ -325,8 +348,8 @@ TEST_F(RomLoading, ALongReportStaysInItsBufferAndKeepsItsVerdict) {
     std::string text = log.text();
     std::string report = text.substr(text.rfind(BLANKS) + BLANKS.size());
     EXPECT_LT(report.size(), 4096u + 1);
-    EXPECT_EQ(report.substr(0, 23), "missing0.rom NOT FOUND\r");
-    const std::string verdict = "\rERROR: required files are missing, the game cannot be run.\r\n";
+    EXPECT_EQ(report.substr(0, 23), "missing0.rom NOT FOUND\n");
+    const std::string verdict = "\nERROR: required files are missing, the game cannot be run.\n";
     EXPECT_EQ(report.substr(report.size() - verdict.size()), verdict);
 }
 
