@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "neogeo/ym2610_fixture.h"
@@ -95,24 +96,35 @@ TEST_F(Ym2610, TimerPeriodsAreExactTicks) {
 
 TEST_F(Ym2610, ReloadAndValueWritesNeverRestartARunningTimer) {
     start();
-    reg_a(0x24, 0x00);
-    reg_a(0x27, 0x01);
-    Timer *t = chip_timer(0);
-    ASSERT_NE(t, nullptr);
-    double due = t->due_time;
-    reg_a(0x27, 0x01);
-    reg_a(0x24, 0xff);
-    reg_a(0x25, 0x03);
-    EXPECT_EQ(chip_timer(0), t);
-    EXPECT_EQ(t->due_time, due);
-    // The new value counts from the next reload; with the enable bit clear the
-    // overflow leaves the status and the line alone.
-    fire(t);
-    Timer *next = chip_timer(0);
-    ASSERT_NE(next, nullptr);
-    EXPECT_NEAR(next->due_time - current_time(), TICK, 1e-12);
-    EXPECT_EQ(ym2610_read_status_a(), 0);
-    EXPECT_EQ(irq_states, std::vector<int>{});
+    struct Case {
+        int which, load;
+        std::vector<std::pair<int, int>> first, later;  // register writes
+        double reload_period;
+    } cases[] = {
+        {0, 0x01, {{0x24, 0x00}, {0x25, 0x00}}, {{0x24, 0xff}, {0x25, 0x03}}, 1 * TICK},
+        {1, 0x02, {{0x26, 0x00}}, {{0x26, 0xff}}, 16 * TICK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.which ? "timer B" : "timer A");
+        for (auto [r, v] : c.first) reg_a(r, v);
+        reg_a(0x27, c.load);
+        Timer *t = chip_timer(c.which);
+        ASSERT_NE(t, nullptr);
+        double due = t->due_time;
+        reg_a(0x27, c.load);
+        for (auto [r, v] : c.later) reg_a(r, v);
+        EXPECT_EQ(chip_timer(c.which), t);
+        EXPECT_EQ(t->due_time, due);
+        // The new value counts from the next reload; with the enable bit clear the
+        // overflow leaves the status and the line alone.
+        fire(t);
+        Timer *next = chip_timer(c.which);
+        ASSERT_NE(next, nullptr);
+        EXPECT_NEAR(next->due_time - current_time(), c.reload_period, 1e-12);
+        EXPECT_EQ(ym2610_read_status_a(), 0);
+        EXPECT_EQ(irq_states, std::vector<int>{});
+        reg_a(0x27, 0x00);
+    }
 }
 
 TEST_F(Ym2610, ATimerRefusedByAFullPoolStartsOnlyAfterANewLoad) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine/cpuexec.h"
+#include "machine/cpuintrf.h"
 #include "machine/driver.h"
 #include "input_fixture.h"
 #include "input/inptport.h"
@@ -283,13 +284,28 @@ TEST_F(Ports, AResetFieldResetsTheMainCpuOnItsPress) {
         {0, 0, IPT_END, nullptr},
     };
     build(t);
+    // CPU 0 on a row that counts its resets.
+    static int resets;
+    resets = 0;
+    CpuCore row = dummy_cpu_core;
+    row.reset_core = [](void *) { resets++; };
+    MachineSetup setup{};
+    const MachineSetup *saved_setup = current_setup;
+    const CpuCore *saved_core = cpu_run_state[0].core;
+    current_setup = &setup;
+    cpu_run_state[0].core = &row;
     reset_timer_pool();
     frame({KEY_E});
-    frame({KEY_E});
-    int armed = 0;
-    for (Timer *timer = active_timers; timer; timer = timer->next) armed++;
-    EXPECT_EQ(armed, 1);
+    frame({KEY_E});  // held: no second reset
+    ASSERT_NE(active_timers, nullptr);
+    EXPECT_EQ(active_timers->next, nullptr);
+    EXPECT_EQ(active_timers->due_time, current_time());  // due at once
+    EXPECT_EQ(resets, 0);
+    active_timers->on_fire(active_timers->fire_arg);
+    EXPECT_EQ(resets, 1);
     reset_timer_pool();
+    cpu_run_state[0].core = saved_core;
+    current_setup = saved_setup;
 }
 
 // Port 0: a paddle, sensitivity 10, delta 20, minimum 0x10, maximum 0xf0, keys E (down) and B (up).

@@ -109,7 +109,11 @@ TEST_F(ZipReader, KeepsTheTwoArchivesUsedLast) {
     EXPECT_EQ(cached(), (std::vector<std::string>{"-", c}));
 }
 
-// Each row damages one field of a good archive; none may read past a buffer.
+// Each row damages one field of a good archive; none may read past a buffer. Some rows
+// ("name beyond the directory", "comment longer than the file", "directory shorter than an
+// entry" ...) give the same result whether or not the reader checks the field, so only an
+// out-of-bounds read gives their fault away: the ASan build of `make test` catches that,
+// the plain build does not.
 TEST_F(ZipReader, RefusesDamagedArchives) {
     Bytes deflated_source = noise(3000, 2);
     std::vector<ZipMember> members = {{"s.rom", bytes_of("stored data")}, {"d.rom", deflated_source, true}};

@@ -141,6 +141,30 @@ TEST_F(Drawing, EdgesOfThePlainOrientation) {
     }
 }
 
+// The drawer goes by a tile's used_pens mask, not by its pixels: masks that disagree with
+// the pixels show which way it went.
+TEST_F(Drawing, TransparentDrawingTakesEmptyAndOpaqueTilesFromTheirPenUsage) {
+    const std::vector<uint8_t> pixels = {0, 2, 0, 2, 2, 0, 2, 0};
+    struct Row {
+        const char *name;
+        uint32_t mask;
+        std::vector<uint16_t> drawn;  // the top row; 0 where nothing is drawn
+    } rows[] = {
+        {"pen 0 only: not drawn", 0x1, {0, 0, 0, 0}},
+        {"empty: not drawn", 0x0, {0, 0, 0, 0}},
+        {"no pen 0: drawn opaque", 0x4, {0x1000, 0x1002, 0x1000, 0x1002}},
+        {"as the pixels: pen 0 skipped", 0x5, {0, 0x1002, 0, 0x1002}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TestSet ts(4, 2, {pixels});
+        ts.masks[0] = r.mask;
+        TestBitmap b(4, 2);
+        draw_tile_from_set(&b.bitmap, &ts.set, 0, 0, 0, 0, 0, 0, nullptr, TRANSPARENCY_PEN0);
+        EXPECT_EQ(std::vector<uint16_t>({b.at(0, 0), b.at(1, 0), b.at(2, 0), b.at(3, 0)}), r.drawn);
+    }
+}
+
 TEST_F(Drawing, MissingSetOrColoursDrawNothing) {
     TestSet ts(4, 4, {std::vector<uint8_t>(16, 1)});
     TestBitmap b(8, 8);
