@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
 # Starts the launcher when it is built, else the emulator, else says what runs so far.
 build=${1:-build}
-if [ -x "$build/bin/Harrowmeadling" ]; then exec "$build/bin/Harrowmeadling"; fi
-if [ -x "$build/bin/dravenlok" ]; then exec "$build/bin/dravenlok" "${GAME:-}"; fi
-echo "No program is built yet; running the test suite instead."
-cd "$build" && exec ctest --output-on-failure
+program=()
+if [ -x "$build/bin/Harrowmeadling" ]; then program=("$build/bin/Harrowmeadling")
+elif [ -x "$build/bin/dravenlok" ]; then program=("$build/bin/dravenlok" ${GAME:+"$GAME"})
+else
+  echo "No program is built yet; running the test suite instead."
+  cd "$build" && exec ctest --output-on-failure
+fi
+# Without a display the program would run headless, where nobody can give it a key.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${HANDHELD_HEADLESS:-}" != 1 ]; then
+  cat >&2 <<TEXT
+No display here (DISPLAY and WAYLAND_DISPLAY are not set), so the handheld's window
+cannot be shown. To see it, run \`make run\` in a desktop session, or over \`ssh -X\`.
+To run without a window anyway, give it its input as a script:
+  HANDHELD_HEADLESS=1 HANDHELD_SCRIPT=events.txt ${program[*]}
+(see "The handheld stand-in" in README.md).
+TEXT
+  exit 1
+fi
+exec "${program[@]}"
