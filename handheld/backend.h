@@ -1,6 +1,8 @@
 // What each back end of the stand-in provides (device.cpp chooses one).
 #pragma once
 #include <cstdint>
+#include <istream>
+#include <string>
 
 #include "handheld/device.h"
 
@@ -16,6 +18,10 @@ struct Backend {
     int (*message_box)(const char *text, const char *caption, UINT type);
     void (*raise)();
 };
+
+// Reads an event of the script that names a control (script.cpp): the reason when the
+// line is not one, empty when it is.
+std::string parse_named_event(const std::string &command, std::istream &in, DeviceEvent *event);
 
 extern const Backend sdl_backend;
 extern const Backend headless_backend;

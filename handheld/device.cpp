@@ -15,6 +15,7 @@
 
 #include "handheld/backend.h"
 #include "handheld/framebuffer.h"
+#include "handheld/winmodel.h"
 
 HandheldScreen handheld_screen;
 
@@ -245,9 +246,16 @@ static std::string parse_line(const std::string &line, ScriptEvent *out) {
     for (const Name &n : names)
         if (command == n.word) name = &n;
     if (!name) {
-        std::string known;
-        for (const Name &n : names) known += std::string(known.empty() ? "" : ", ") + n.word;
-        return "unknown event \"" + command + "\" (known: " + known + ")";
+        std::string why = parse_named_event(command, in, &e);
+        if (why == "unknown") {
+            std::string known;
+            for (const Name &n : names) known += std::string(known.empty() ? "" : ", ") + n.word;
+            return "unknown event \"" + command + "\" (known: " + known + ", tap, select, tab, menu, key, pause)";
+        }
+        if (!why.empty()) return why;
+        std::string rest;
+        if (in >> rest) return "has more than " + command + " takes: \"" + rest + "\"";
+        return "";
     }
     e.kind = name->kind;
     switch (e.kind) {
@@ -289,6 +297,7 @@ static int parse_script(const char *text, std::deque<ScriptEvent> *parsed, std::
             if (error) *error = "line " + std::to_string(number) + " \"" + line + "\": " + why;
             return 0;
         }
+        e.event.line = number;
         parsed->push_back(e);
     }
     return 1;
@@ -328,6 +337,7 @@ static bool headless_next_event(DeviceEvent *event) {
         DeviceEvent e = script.front().event;
         script.pop_front();
         if (e.kind == DeviceEvent::SCREENSHOT) {
+            paint_screen();  // what is due to be painted is on the picture
             if (!handheld_save_png(e.path.c_str()))
                 std::fprintf(stderr, "handheld: cannot write %s\n", e.path.c_str());
             continue;
@@ -355,7 +365,8 @@ static int headless_message_box(const char *text, const char *caption, UINT) {
     return 0;  // the caller takes the first button
 }
 
-static void headless_raise() {}
+// Told on stderr, so that a test sees another program's request arrive.
+static void headless_raise() { std::fprintf(stderr, "handheld: brought to the front\n"); }
 
 const Backend headless_backend = {"headless",       headless_open,    headless_close,       headless_next_event,
                                   headless_wait_event, headless_present, headless_message_box, headless_raise};

@@ -41,10 +41,15 @@ int handheld_save_png(const char *host_path);
 
 // One input event of the device, as the back end delivers it.
 struct DeviceEvent {
-    enum Kind : int { KEY_DOWN, KEY_UP, STYLUS_DOWN, STYLUS_MOVE, STYLUS_UP, CLOSE, SCREENSHOT } kind;
-    int key;  // device virtual-key code
-    int x, y;  // screen coordinates
+    enum Kind : int {
+        KEY_DOWN, KEY_UP, STYLUS_DOWN, STYLUS_MOVE, STYLUS_UP, CLOSE, SCREENSHOT,
+        // Script events that name what they act on (script.cpp)
+        TAP, SELECT, TAB, MENU, KEY, PAUSE
+    } kind;
+    int key;  // device virtual-key code; TAP, SELECT, TAB: the control's id; MENU: the command
+    int x, y;  // screen coordinates; SELECT, TAB: the row or tab; PAUSE: milliseconds
     std::string path;  // SCREENSHOT: where the PNG goes
+    int line;  // of the script
 };
 // The next due input event, if any. CLOSE: the device's shell asks the program to close
 // (the window was closed, a script's close, SIGINT or SIGTERM).
@@ -63,6 +68,16 @@ int handheld_message_box(const char *text, const char *caption, UINT type);
 // Headless script: one event per line, "<ms> <command> <args>", '#' starts a comment.
 //   keydown <vk>  keyup <vk>  down <x> <y>  move <x> <y>  up <x> <y>  screenshot <file.png>
 //   close
+// and, naming what a user would touch in the topmost window that takes input:
+//   tap <id>            a tap on the middle of the control with that id
+//   select <id> <row>   a row of a list view (or an item of a drop-down list) chosen
+//   tab <id> <index>    a tab of a tab control chosen
+//   menu <command>      a command of the menu bar chosen (a grey one is refused)
+//   key <vk>            a key pressed and released
+//   pause <ms>          waits up to that long in real time for another program to bring
+//                       this one to the front
+// An event that cannot be done (no such control) ends the program with a message naming
+// its line (HANDHELD_EXIT_SETTINGS).
 // An event is due once the clock has reached its time. HANDHELD_SCRIPT=<file> loads one
 // at start. Returns 0 and adds nothing when a line cannot be read; *error then says
 // which line and why.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "handheld/device.h"
+#include "handheld/paint.h"
 
 static int env_rawfb() {
     const char *v = std::getenv("HANDHELD_RAWFB");
@@ -57,15 +58,10 @@ uint32_t handheld_lcd_register(uint32_t offset) {
     return v;
 }
 
-static HandheldDeviceContext *const screen_context = reinterpret_cast<HandheldDeviceContext *>(&reservation);
-
-HDC GetDC(HWND) { return screen_context; }
-int ReleaseDC(HWND, HDC context) { return context == screen_context ? 1 : 0; }
-
 int ExtEscape(HDC context, int escape, int, const char *, int output_size, char *output) {
     frame_buffer_state.escapes++;
     if (escape != GETRAWFRAMEBUFFER || !frame_buffer_state.available) return 0;
-    if (context != screen_context || !output || output_size < static_cast<int>(sizeof(RawFrameBufferInfo))) return -1;
+    if (!context || context->memory || !output || output_size < static_cast<int>(sizeof(RawFrameBufferInfo))) return -1;
     handheld_start();
     if (!handheld_screen.pixels) return 0;
     RawFrameBufferInfo info{};

@@ -6,8 +6,6 @@
 
 #include "handheld/wintypes.h"
 
-using HDC = struct HandheldDeviceContext *;
-
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC context);
 

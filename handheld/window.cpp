@@ -5,58 +5,55 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <deque>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "handheld/aygshell.h"
+#include "handheld/controls.h"
+#include "handheld/controls_internal.h"
 #include "handheld/device.h"
 #include "handheld/files.h"
+#include "handheld/paint.h"
+#include "handheld/script.h"
+#include "handheld/winmodel.h"
 
 WindowState window_state;
 
-struct HandheldGdiObject {
-    uint16_t colour;
-};
-static HandheldGdiObject white_brush{0xffff}, black_brush{0x0000};
-
 HGDIOBJ GetStockObject(int object) {
     switch (object) {
-    case WHITE_BRUSH: return &white_brush;
-    case BLACK_BRUSH: return &black_brush;
+    case WHITE_BRUSH: return stock_brush(0xffff);
+    case BLACK_BRUSH: return stock_brush(0x0000);
     default: return nullptr;
     }
 }
 
-uint16_t brush_colour(HBRUSH brush) { return brush ? brush->colour : 0; }
-
-struct HandheldWindow {
-    bool alive;
-    bool remote;  // a window of another process, known by its registry name
-    std::wstring class_name;
-    std::wstring title;
-    DWORD style;
-    RECT rect;
-    WNDPROC proc;
-    HBRUSH background;
-    bool visible;
-    std::string registry_name;
-    int listen_fd;  // accepts requests from other processes; -1 when another window holds the name
-    std::vector<int> requests;  // connections whose request has not arrived yet
-};
-
 struct WindowClass {
     std::wstring name;
     WNDCLASSW data;
+    PaintProc paint;
+    bool builtin;  // the stand-in's own: dialogs, controls, menus
 };
 
 static std::vector<WindowClass> classes;
+static std::vector<WindowClass> builtin_classes;
+// The live windows in the order made (also in `live`); destroyed ones rest in
+// `destroyed`, so that an old handle never names another window.
 static std::vector<std::unique_ptr<HandheldWindow>> windows;
+static std::vector<std::unique_ptr<HandheldWindow>> destroyed;
+static std::unordered_set<const HandheldWindow *> live;
 static std::deque<MSG> queue;
+static uint64_t next_z;
+static bool screen_dirty;
+static HWND focus;
+static HWND capture;
+HWND open_popup;
 
 // ---- the registry of windows shared between processes: one abstract unix socket per
 // class and title, which the system removes when its process ends.
@@ -104,16 +101,20 @@ static int connect_to(const std::string &name) {
     return fd;
 }
 
+static void raise_window(HandheldWindow *w);
+
 static void bring_to_front(HandheldWindow *w) {
     window_state.foreground = w;
     window_state.foreground_requests++;
+    raise_window(w);
     handheld_raise();
 }
 
 // Requests that other processes sent to this one's windows. A request may still be on
 // its way when its connection is taken, so connections wait until they have spoken.
 static void serve_registry() {
-    for (auto &w : windows) {
+    for (size_t i = 0; i < windows.size(); i++) {
+        HandheldWindow *w = windows[i].get();
         if (!w->alive || w->listen_fd < 0) continue;
         for (int fd; (fd = ::accept4(w->listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
             w->requests.push_back(fd);
@@ -124,7 +125,7 @@ static void serve_registry() {
                 ++it;
                 continue;
             }
-            if (n == 1 && request == 'F') bring_to_front(w.get());
+            if (n == 1 && request == 'F') bring_to_front(w);
             ::close(*it);
             it = w->requests.erase(it);
         }
@@ -141,64 +142,120 @@ static void close_registry(HandheldWindow *w) {
 // ---- windows
 
 static HandheldWindow *live_window(HWND window) {
-    for (auto &w : windows)
-        if (w.get() == window && w->alive) return w.get();
-    return nullptr;
+    return live.count(window) ? window : nullptr;
+}
+
+HandheldWindow *local_window(HWND window) {
+    HandheldWindow *w = live_window(window);
+    return w && !w->remote ? w : nullptr;
 }
 
 static const WindowClass *find_class(const WCHAR *name) {
     if (!name) return nullptr;
     for (const WindowClass &c : classes)
         if (c.name == name) return &c;
+    for (const WindowClass &c : builtin_classes)
+        if (c.name == name) return &c;
     return nullptr;
+}
+
+void register_builtin_class(const WCHAR *name, WNDPROC proc, PaintProc paint) {
+    for (const WindowClass &c : builtin_classes)
+        if (c.name == name) return;
+    WindowClass c{name, {}, paint, true};
+    c.data.lpfnWndProc = proc;
+    c.data.lpszClassName = nullptr;
+    builtin_classes.push_back(c);
 }
 
 ATOM RegisterClassW(const WNDCLASSW *window_class) {
     if (!window_class || !window_class->lpszClassName || !window_class->lpfnWndProc) return 0;
     if (find_class(window_class->lpszClassName)) return 0;  // already registered
-    classes.push_back({window_class->lpszClassName, *window_class});
+    classes.push_back({window_class->lpszClassName, *window_class, nullptr, false});
     return static_cast<ATOM>(0xC000 + classes.size());
 }
 
-HWND CreateWindowExW(DWORD, const WCHAR *class_name, const WCHAR *title, DWORD style, int x, int y, int width,
-                     int height, HWND, HMENU, HINSTANCE, void *) {
+void invalidate_screen() { screen_dirty = true; }
+
+HWND CreateWindowExW(DWORD ex_style, const WCHAR *class_name, const WCHAR *title, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE, void *param) {
+    register_controls();
     const WindowClass *c = find_class(class_name);
     if (!c) return nullptr;
+    if ((style & WS_CHILD) && !local_window(parent)) return nullptr;
     handheld_start();
     auto w = std::make_unique<HandheldWindow>();
     w->alive = true;
     w->remote = false;
     w->class_name = class_name;
-    w->title = title ? title : L"";
+    w->text = title ? title : L"";
     w->style = style;
+    w->ex_style = ex_style;
     w->rect = {x, y, x + width, y + height};
     w->proc = c->data.lpfnWndProc;
+    w->paint = c->paint;
     w->background = c->data.hbrBackground;
     w->visible = (style & WS_VISIBLE) != 0;
-    w->registry_name = registry_name(w->class_name, w->title);
-    w->listen_fd = listen_on(w->registry_name);
+    w->enabled = (style & WS_DISABLED) == 0;
+    if (style & WS_CHILD) {
+        w->parent = parent;
+        w->id = static_cast<int>(reinterpret_cast<uintptr_t>(menu));
+    } else {
+        w->owner = local_window(parent);
+    }
+    w->z = ++next_z;
+    w->listen_fd = -1;
+    if (!(style & WS_CHILD) && !c->builtin) {
+        w->registry_name = registry_name(w->class_name, w->text);
+        w->listen_fd = listen_on(w->registry_name);
+    }
     HWND handle = w.get();
+    live.insert(handle);
     windows.push_back(std::move(w));
-    handle->proc(handle, WM_CREATE, 0, 0);
+    invalidate_screen();
+    handle->proc(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(param));
     return handle;
 }
 
-BOOL DestroyWindow(HWND window) {
-    HandheldWindow *w = live_window(window);
-    if (!w || w->remote) return FALSE;
-    w->proc(w, WM_DESTROY, 0, 0);
+static void forget_window(HandheldWindow *w) {
     w->alive = false;
+    live.erase(w);
     close_registry(w);
+    if (w->control && w->free_control) w->free_control(w->control);
+    w->control = nullptr;
     for (auto it = queue.begin(); it != queue.end();) it = it->hwnd == w ? queue.erase(it) : it + 1;
     if (window_state.foreground == w) window_state.foreground = nullptr;
+    if (focus == w) focus = nullptr;
+    if (capture == w) capture = nullptr;
+    if (open_popup == w) open_popup = nullptr;
+    for (auto it = windows.begin(); it != windows.end(); ++it) {
+        if (it->get() != w) continue;
+        destroyed.push_back(std::move(*it));
+        windows.erase(it);
+        break;
+    }
+}
+
+BOOL DestroyWindow(HWND window) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return FALSE;
+    // Owned windows and children go first.
+    std::vector<HWND> dependents;
+    for (auto &o : windows)
+        if (o->alive && (o->parent == w || o->owner == w)) dependents.push_back(o.get());
+    for (HWND d : dependents) DestroyWindow(d);
+    if (!live_window(w)) return TRUE;
+    w->proc(w, WM_DESTROY, 0, 0);
+    forget_window(w);
+    invalidate_screen();
     return TRUE;
 }
 
 HWND FindWindowW(const WCHAR *class_name, const WCHAR *title) {
     for (auto &w : windows) {
-        if (!w->alive || w->remote) continue;
+        if (!w->alive || w->remote || w->parent) continue;
         if (class_name && w->class_name != class_name) continue;
-        if (title && w->title != title) continue;
+        if (title && w->text != title) continue;
         return w.get();
     }
     if (!class_name || !title) return nullptr;
@@ -212,19 +269,30 @@ HWND FindWindowW(const WCHAR *class_name, const WCHAR *title) {
     w->alive = true;
     w->remote = true;
     w->class_name = class_name;
-    w->title = title;
+    w->text = title;
     w->registry_name = name;
     w->listen_fd = -1;
     HWND handle = w.get();
+    live.insert(handle);
     windows.push_back(std::move(w));
     return handle;
 }
 
+// Lifts a window above its siblings, with the windows it owns above it.
+static void raise_window(HandheldWindow *w) {
+    w->z = ++next_z;
+    if (!w->parent)
+        for (size_t i = 0; i < windows.size(); i++)
+            if (windows[i]->alive && windows[i]->owner == w) raise_window(windows[i].get());
+    invalidate_screen();
+}
+
 BOOL SetForegroundWindow(HWND window) {
-    // The lowest bit asks for the owned windows too; the stand-in brings them all.
+    // The lowest bit asks for the owned windows too; the stand-in brings them always.
     HandheldWindow *w = live_window(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) & ~uintptr_t{1}));
     if (!w) return FALSE;
     if (!w->remote) {
+        while (w->parent) w = w->parent;
         bring_to_front(w);
         return TRUE;
     }
@@ -235,42 +303,304 @@ BOOL SetForegroundWindow(HWND window) {
     return sent ? TRUE : FALSE;
 }
 
+BOOL BringWindowToTop(HWND window) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return FALSE;
+    raise_window(w);
+    return TRUE;
+}
+
 BOOL ShowWindow(HWND window, int show_command) {
-    HandheldWindow *w = live_window(window);
-    if (!w || w->remote) return FALSE;
+    HandheldWindow *w = local_window(window);
+    if (!w) return FALSE;
     BOOL was_visible = w->visible ? TRUE : FALSE;
-    w->visible = show_command != SW_HIDE;
+    bool visible = show_command != SW_HIDE;
+    if (visible != w->visible) {
+        w->visible = visible;
+        invalidate_screen();
+        if (!visible && focus && !shown(focus)) focus = nullptr;
+    }
     return was_visible;
 }
 
 BOOL UpdateWindow(HWND window) {
-    HandheldWindow *w = live_window(window);
-    if (!w || w->remote) return FALSE;
-    if (!w->visible) return TRUE;
-    // The class background, then the window's own painting.
-    HandheldScreen &s = handheld_screen;
-    uint16_t colour = brush_colour(w->background);
-    int left = w->rect.left < 0 ? 0 : w->rect.left, top = w->rect.top < 0 ? 0 : w->rect.top;
-    int right = w->rect.right > s.width ? s.width : w->rect.right;
-    int bottom = w->rect.bottom > s.height ? s.height : w->rect.bottom;
-    if (w->background)
-        for (int y = top; y < bottom; y++)
-            for (int x = left; x < right; x++) s.pixels[static_cast<size_t>(y) * s.pitch + x] = colour;
-    w->proc(w, WM_PAINT, 0, 0);
-    handheld_present();
+    if (!local_window(window)) return FALSE;
+    // Painted whether or not something was invalidated: the window asks for its picture.
+    invalidate_screen();
+    paint_screen();
     return TRUE;
 }
 
-// ---- the message queue
+HWND GetParent(HWND window) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return nullptr;
+    return w->parent ? w->parent : w->owner;
+}
 
-// The window that takes the device's keys and stylus: the one last brought to the front,
-// else the last visible window made.
-static HWND input_window() {
-    if (live_window(window_state.foreground)) return window_state.foreground;
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if ((*it)->alive && !(*it)->remote && (*it)->visible) return it->get();
+BOOL IsWindow(HWND window) { return live_window(window) ? TRUE : FALSE; }
+
+bool shown(HWND window) {
+    for (HandheldWindow *w = local_window(window); w; w = w->parent)
+        if (!w->visible) return false;
+    return local_window(window) != nullptr;
+}
+
+bool usable(HWND window) {
+    for (HandheldWindow *w = local_window(window); w; w = w->parent)
+        if (!w->visible || !w->enabled) return false;
+    return local_window(window) != nullptr;
+}
+
+BOOL IsWindowVisible(HWND window) { return shown(window) ? TRUE : FALSE; }
+
+BOOL IsWindowEnabled(HWND window) {
+    HandheldWindow *w = local_window(window);
+    return w && w->enabled ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return FALSE;
+    BOOL was_disabled = w->enabled ? FALSE : TRUE;
+    if (w->enabled != (enable != 0)) {
+        w->enabled = enable != 0;
+        invalidate_screen();
+        if (!enable && focus && !usable(focus)) focus = nullptr;
+    }
+    return was_disabled;
+}
+
+BOOL SetWindowTextW(HWND window, const WCHAR *text) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return FALSE;
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L""));
+    return TRUE;
+}
+
+int GetWindowTextW(HWND window, WCHAR *buffer, int size) {
+    HandheldWindow *w = local_window(window);
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    if (!w) return 0;
+    int n = static_cast<int>(std::min<size_t>(w->text.size(), static_cast<size_t>(size - 1)));
+    std::wmemcpy(buffer, w->text.c_str(), n);
+    buffer[n] = 0;
+    return n;
+}
+
+int GetWindowTextLengthW(HWND window) {
+    HandheldWindow *w = local_window(window);
+    return w ? static_cast<int>(w->text.size()) : 0;
+}
+
+LONG_PTR GetWindowLongW(HWND window, int index) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return 0;
+    switch (index) {
+    case GWL_STYLE: return w->style;
+    case GWL_EXSTYLE: return w->ex_style;
+    case GWL_ID: return w->id;
+    case GWL_USERDATA: return w->user_data;
+    case DWL_MSGRESULT: return w->message_result;
+    default: return 0;
+    }
+}
+
+LONG_PTR SetWindowLongW(HWND window, int index, LONG_PTR value) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return 0;
+    LONG_PTR old = GetWindowLongW(window, index);
+    switch (index) {
+    case GWL_STYLE: w->style = static_cast<DWORD>(value); invalidate_screen(); break;
+    case GWL_EXSTYLE: w->ex_style = static_cast<DWORD>(value); break;
+    case GWL_ID: w->id = static_cast<int>(value); break;
+    case GWL_USERDATA: w->user_data = value; break;
+    case DWL_MSGRESULT: w->message_result = value; break;
+    default: return 0;
+    }
+    return old;
+}
+
+int GetDlgCtrlID(HWND window) {
+    HandheldWindow *w = local_window(window);
+    return w ? w->id : 0;
+}
+
+HWND find_shown_control(HWND window, int id) {
+    std::vector<HWND> children = stacked_children(window);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (!(*it)->visible) continue;
+        if ((*it)->id == id && window) return *it;
+        if (HWND found = find_shown_control(*it, id)) return found;
+    }
     return nullptr;
 }
+
+HWND GetDlgItem(HWND window, int id) {
+    if (!local_window(window)) return nullptr;
+    for (auto &w : windows)
+        if (w->parent == window && w->id == id) return w.get();
+    return nullptr;
+}
+
+BOOL SetDlgItemTextW(HWND window, int id, const WCHAR *text) { return SetWindowTextW(GetDlgItem(window, id), text); }
+
+int GetDlgItemTextW(HWND window, int id, WCHAR *buffer, int size) {
+    return GetWindowTextW(GetDlgItem(window, id), buffer, size);
+}
+
+LRESULT SendDlgItemMessageW(HWND window, int id, UINT message, WPARAM wparam, LPARAM lparam) {
+    return SendMessageW(GetDlgItem(window, id), message, wparam, lparam);
+}
+
+RECT screen_rect(HWND window) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return RECT{};
+    RECT r = w->rect;
+    for (HandheldWindow *p = w->parent; p; p = p->parent) {
+        r.left += p->rect.left;
+        r.right += p->rect.left;
+        r.top += p->rect.top;
+        r.bottom += p->rect.top;
+    }
+    return r;
+}
+
+BOOL GetWindowRect(HWND window, RECT *rect) {
+    if (!local_window(window) || !rect) return FALSE;
+    *rect = screen_rect(window);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT *rect) {
+    HandheldWindow *w = local_window(window);
+    if (!w || !rect) return FALSE;
+    *rect = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return FALSE;
+    w->rect = {x, y, x + (width < 0 ? 0 : width), y + (height < 0 ? 0 : height)};
+    invalidate_screen();
+    w->proc(w, WM_SIZE, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(width), static_cast<WORD>(height))));
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT *point) {
+    if (!local_window(window) || !point) return FALSE;
+    RECT r = screen_rect(window);
+    point->x -= r.left;
+    point->y -= r.top;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT *point) {
+    if (!local_window(window) || !point) return FALSE;
+    RECT r = screen_rect(window);
+    point->x += r.left;
+    point->y += r.top;
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT *, BOOL) {
+    if (window && !local_window(window)) return FALSE;
+    invalidate_screen();
+    return TRUE;
+}
+
+HWND SetFocus(HWND window) {
+    HWND previous = focus;
+    if (!window || local_window(window)) focus = window;
+    if (previous != focus) invalidate_screen();
+    return previous;
+}
+
+HWND GetFocus() { return focus; }
+
+std::vector<HWND> stacked_children(HWND parent) {
+    std::vector<HWND> out;
+    for (auto &w : windows)
+        if (w->alive && !w->remote && w->parent == parent) out.push_back(w.get());
+    std::sort(out.begin(), out.end(), [](HWND a, HWND b) { return a->z < b->z; });
+    return out;
+}
+
+int screen_scale() {
+    handheld_start();
+    return handheld_screen.width >= 480 ? 2 : 1;
+}
+
+// ---- painting
+
+static HWND painting;  // the window whose WM_PAINT runs inside a repaint
+static HDC painting_context;
+
+static void paint_tree(HWND window, const RECT &clip) {
+    HandheldWindow *w = local_window(window);
+    if (!w || !w->visible) return;
+    RECT r = screen_rect(window);
+    RECT visible = intersect(r, clip);
+    if (visible.right <= visible.left || visible.bottom <= visible.top) return;
+    HandheldDeviceContext dc = window_context(r.left, r.top, visible);
+    if (w->paint) {
+        w->paint(window, &dc);
+    } else {
+        if (w->background) fill_rect(&dc, {0, 0, r.right - r.left, r.bottom - r.top}, brush_colour(w->background));
+        HWND outer_window = painting;
+        HDC outer_context = painting_context;
+        painting = window;
+        painting_context = &dc;
+        w->proc(window, WM_PAINT, 0, 0);
+        painting = outer_window;
+        painting_context = outer_context;
+        if (!w->parent && (w->style & (WS_BORDER | DS_MODALFRAME)))
+            frame_rect(&dc, {0, 0, r.right - r.left, r.bottom - r.top}, COLOUR_FRAME);
+    }
+    for (HWND child : stacked_children(window)) paint_tree(child, visible);
+}
+
+void paint_screen() {
+    if (!screen_dirty) return;
+    screen_dirty = false;
+    handheld_start();
+    if (!handheld_screen.pixels) return;
+    RECT all = {0, 0, handheld_screen.width, handheld_screen.height};
+    for (HWND top : stacked_children(nullptr)) paint_tree(top, all);
+    handheld_screen.changed = 1;
+    handheld_present();
+}
+
+void paint_window_now(HWND window) {
+    if (!shown(window)) return;
+    HandheldWindow *w = local_window(window);
+    RECT clip = {0, 0, handheld_screen.width, handheld_screen.height};
+    for (HandheldWindow *p = w->parent; p; p = p->parent) clip = intersect(clip, screen_rect(p));
+    paint_tree(window, clip);
+    handheld_screen.changed = 1;
+    present_now_and_then();
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT *paint) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return nullptr;
+    HDC dc = painting == window ? painting_context : GetDC(window);
+    if (paint) {
+        paint->hdc = dc;
+        paint->fErase = FALSE;
+        paint->rcPaint = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    }
+    return dc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT *paint) {
+    if (!paint || !paint->hdc) return FALSE;
+    if (paint->hdc != painting_context) ReleaseDC(window, paint->hdc);
+    return TRUE;
+}
+
+// ---- the message queue and the device's input
 
 static void post(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     MSG m{};
@@ -286,6 +616,87 @@ static LPARAM point_param(int x, int y) {
     return static_cast<LPARAM>((static_cast<uint32_t>(y & 0xffff) << 16) | static_cast<uint32_t>(x & 0xffff));
 }
 
+// A static text or a group box lets the stylus through to what lies below.
+static bool lets_stylus_through(const HandheldWindow *w) {
+    if (w->class_name == WC_STATIC) return !(w->style & SS_NOTIFY);
+    if (w->class_name == WC_BUTTON) return (w->style & 0x0f) == BS_GROUPBOX;
+    return false;
+}
+
+static HWND deepest_at(HWND parent, int x, int y) {
+    std::vector<HWND> children = stacked_children(parent);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        HandheldWindow *w = *it;
+        if (!w->visible) continue;
+        RECT r = screen_rect(w);
+        if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
+        if (HWND inner = deepest_at(w, x, y)) return inner;
+        if (parent && lets_stylus_through(w)) continue;
+        return w;
+    }
+    return nullptr;
+}
+
+HWND window_at(int x, int y) {
+    HWND w = deepest_at(nullptr, x, y);
+    return w && usable(w) ? w : nullptr;
+}
+
+// The window that takes the keys: the focus, else the window last brought to the
+// front, else the topmost usable one.
+static HWND key_window() {
+    if (focus && usable(focus)) return focus;
+    if (HandheldWindow *f = local_window(window_state.foreground); f && usable(f)) return f;
+    std::vector<HWND> tops = stacked_children(nullptr);
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        if (usable(*it)) return *it;
+    return nullptr;
+}
+
+static uint8_t key_held[256];
+static uint8_t key_pressed[256];
+
+int16_t GetAsyncKeyState(int key) {
+    if (key < 0 || key > 255) return 0;
+    int16_t state = static_cast<int16_t>((key_held[key] ? 0x8000 : 0) | (key_pressed[key] ? 1 : 0));
+    key_pressed[key] = 0;
+    return state;
+}
+
+void stylus_event(DeviceEvent::Kind kind, int x, int y) {
+    if (kind == DeviceEvent::STYLUS_DOWN) {
+        if (open_popup && local_window(open_popup)) {
+            RECT r = screen_rect(open_popup);
+            if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) {
+                close_popup();  // a tap outside closes it, and goes no further
+                return;
+            }
+        }
+        capture = window_at(x, y);
+    }
+    HWND target = capture;
+    if (kind == DeviceEvent::STYLUS_UP) capture = nullptr;
+    if (!local_window(target)) return;
+    RECT r = screen_rect(target);
+    LPARAM at = point_param(x - r.left, y - r.top);
+    switch (kind) {
+    case DeviceEvent::STYLUS_DOWN: post(target, WM_LBUTTONDOWN, MK_LBUTTON, at); break;
+    case DeviceEvent::STYLUS_MOVE: post(target, WM_MOUSEMOVE, MK_LBUTTON, at); break;
+    default: post(target, WM_LBUTTONUP, 0, at); break;
+    }
+}
+
+void key_event(bool down, int key) {
+    if (key >= 0 && key < 256) {
+        if (down && !key_held[key]) key_pressed[key] = 1;
+        key_held[key] = down ? 1 : 0;
+    }
+    HWND target = key_window();
+    if (!target) return;
+    if (down) post(target, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    else post(target, WM_KEYUP, static_cast<WPARAM>(key), 0xC0000001);
+}
+
 // The program's main window: its first window still there. The shell's close goes to it.
 static HWND main_window_of_program() {
     for (auto &w : windows)
@@ -295,30 +706,41 @@ static HWND main_window_of_program() {
 
 static bool close_pending;
 
-// Moves what the device and other processes delivered into the queue.
+// Moves what the device delivered into the queue, one event at a time: the program
+// handles an event's messages before the next event comes (so a scripted tap finds the
+// dialog that an earlier tap opened).
 static void pump() {
     serve_registry();
     DeviceEvent e;
-    while (handheld_next_event(&e)) {
-        if (e.kind == DeviceEvent::CLOSE) {
-            close_pending = true;
-            continue;
-        }
-        HWND target = input_window();
-        if (!target) continue;
+    while (queue.empty() && handheld_next_event(&e)) {
         switch (e.kind) {
-        case DeviceEvent::KEY_DOWN: post(target, WM_KEYDOWN, static_cast<WPARAM>(e.key), 1); break;
-        case DeviceEvent::KEY_UP: post(target, WM_KEYUP, static_cast<WPARAM>(e.key), 0xC0000001); break;
-        case DeviceEvent::STYLUS_DOWN: post(target, WM_LBUTTONDOWN, MK_LBUTTON, point_param(e.x, e.y)); break;
-        case DeviceEvent::STYLUS_MOVE: post(target, WM_MOUSEMOVE, MK_LBUTTON, point_param(e.x, e.y)); break;
-        case DeviceEvent::STYLUS_UP: post(target, WM_LBUTTONUP, 0, point_param(e.x, e.y)); break;
-        default: break;
+        case DeviceEvent::CLOSE: close_pending = true; break;
+        case DeviceEvent::KEY_DOWN: key_event(true, e.key); break;
+        case DeviceEvent::KEY_UP: key_event(false, e.key); break;
+        case DeviceEvent::STYLUS_DOWN:
+        case DeviceEvent::STYLUS_MOVE:
+        case DeviceEvent::STYLUS_UP:
+            // A stylus that touches nothing but a closed device window still reaches the
+            // program's one window, as before windows were stacked.
+            stylus_event(e.kind, e.x, e.y);
+            break;
+        default: run_script_event(e); break;
         }
     }
     // Until the program has a window, the request waits.
     if (HWND main = close_pending ? main_window_of_program() : nullptr) {
         post(main, WM_CLOSE, 0, 0);
         close_pending = false;
+    }
+}
+
+// Serves other processes' requests for a while (a script's pause), until one brings a
+// window of this process to the front.
+void serve_other_processes(uint64_t real_ms) {
+    int before = window_state.foreground_requests;
+    for (uint64_t waited = 0; waited < real_ms && window_state.foreground_requests == before; waited += 2) {
+        serve_registry();
+        ::usleep(2000);
     }
 }
 
@@ -343,6 +765,9 @@ BOOL GetMessageW(MSG *msg, HWND window, UINT first, UINT last) {
     MSG taken;
     if (!msg) msg = &taken;
     while (!PeekMessageW(msg, window, first, last, PM_REMOVE)) {
+        // What changed is painted before the program waits.
+        paint_screen();
+        if (PeekMessageW(msg, window, first, last, PM_REMOVE)) break;
         if (!handheld_wait_for_event()) {
             std::fprintf(stderr, "no more input: the program waits for a person\n");
             std::exit(HANDHELD_EXIT_NO_INPUT);
@@ -351,33 +776,67 @@ BOOL GetMessageW(MSG *msg, HWND window, UINT first, UINT last) {
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
+BOOL TranslateMessage(const MSG *) { return FALSE; }
+
 LRESULT DispatchMessageW(const MSG *msg) {
     if (!msg) return 0;
-    HandheldWindow *w = live_window(msg->hwnd);
-    if (!w || w->remote) return 0;
+    HandheldWindow *w = local_window(msg->hwnd);
+    if (!w) return 0;
     return w->proc(w, msg->message, msg->wParam, msg->lParam);
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (window) {
-        HandheldWindow *w = live_window(window);
-        if (!w || w->remote) return FALSE;
-    }
+    if (window && !local_window(window)) return FALSE;
     post(window, message, wparam, lparam);
     return TRUE;
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    HandheldWindow *w = live_window(window);
-    if (!w || w->remote) return 0;
+    HandheldWindow *w = local_window(window);
+    if (!w) return 0;
     return w->proc(w, message, wparam, lparam);
 }
 
 void PostQuitMessage(int exit_code) { post(nullptr, WM_QUIT, static_cast<WPARAM>(exit_code), 0); }
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM) {
-    if (message == WM_CLOSE) DestroyWindow(window);
-    return 0;
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    HandheldWindow *w = local_window(window);
+    if (!w) return 0;
+    switch (message) {
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_SETTEXT:
+        w->text = lparam ? reinterpret_cast<const WCHAR *>(lparam) : L"";
+        invalidate_screen();
+        return TRUE;
+    case WM_GETTEXT: return GetWindowTextW(window, reinterpret_cast<WCHAR *>(lparam), static_cast<int>(wparam));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        // Keys a control does not use go on to the dialog it lies in.
+        if (w->parent) return SendMessageW(w->parent, message, wparam, lparam);
+        return 0;
+    default: return 0;
+    }
+}
+
+void notify_parent(HWND control, WORD code) {
+    HandheldWindow *w = local_window(control);
+    if (!w || !w->parent) return;
+    SendMessageW(w->parent, WM_COMMAND, MAKELONG(static_cast<WORD>(w->id), code), reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT notify_parent(HWND control, NMHDR *header, int code) {
+    HandheldWindow *w = local_window(control);
+    if (!w || !w->parent) return 0;
+    header->hwndFrom = control;
+    header->idFrom = static_cast<UINT_PTR>(w->id);
+    header->code = code;
+    return SendMessageW(w->parent, WM_NOTIFY, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(header));
+}
+
+void close_popup() {
+    if (open_popup) DestroyWindow(open_popup);
+    open_popup = nullptr;
 }
 
 // ---- system metrics, the shell, message boxes
@@ -402,6 +861,7 @@ int MessageBoxW(HWND, const WCHAR *text, const WCHAR *caption, UINT type) {
     window_state.box_text = narrow(text);
     window_state.box_caption = narrow(caption);
     window_state.box_type = type;
+    paint_screen();
     int chosen = handheld_message_box(window_state.box_text.c_str(), window_state.box_caption.c_str(), type);
     if (chosen) return chosen;
     if (window_state.box_answer) return window_state.box_answer;
@@ -409,10 +869,19 @@ int MessageBoxW(HWND, const WCHAR *text, const WCHAR *caption, UINT type) {
 }
 
 void reset_windows() {
-    for (auto &w : windows) close_registry(w.get());
+    for (auto &w : windows) {
+        close_registry(w.get());
+        if (w->control && w->free_control) w->free_control(w->control);
+        w->control = nullptr;
+    }
     windows.clear();
+    destroyed.clear();
+    live.clear();
     classes.clear();
     queue.clear();
+    focus = capture = open_popup = nullptr;
+    screen_dirty = false;
     close_pending = false;
     window_state = WindowState{};
+    reset_menus();
 }

@@ -12,6 +12,10 @@ using WCHAR = wchar_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
+using INT_PTR = intptr_t;
+using UINT_PTR = uintptr_t;
+using LONG_PTR = intptr_t;
+using COLORREF = uint32_t;
 using ATOM = uint16_t;
 using HANDLE = void *;
 using HWND = struct HandheldWindow *;
@@ -22,6 +26,11 @@ using HBRUSH = HGDIOBJ;
 using HICON = struct HandheldIcon *;
 using HCURSOR = HICON;
 using HMENU = struct HandheldMenu *;
+using HDC = struct HandheldDeviceContext *;
+using HBITMAP = HGDIOBJ;
+using HRSRC = struct HandheldResourceEntry *;
+using HGLOBAL = const void *;
+using HIMAGELIST = struct HandheldImageList *;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
@@ -40,6 +49,15 @@ struct RECT {
     LONG bottom;
 };
 
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+
+// A resource named by its number instead of a name.
+inline const WCHAR *MAKEINTRESOURCE(uintptr_t id) { return reinterpret_cast<const WCHAR *>(id); }
+inline bool IS_INTRESOURCE(const WCHAR *name) { return reinterpret_cast<uintptr_t>(name) <= 0xffff; }
+
 // A 64-bit count, also readable as its two halves.
 union LARGE_INTEGER {
     struct {
@@ -51,3 +69,7 @@ union LARGE_INTEGER {
 
 constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xffff); }
 constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xffff); }
+constexpr uintptr_t MAKELONG(WORD low, WORD high) { return static_cast<uint32_t>(low) | (static_cast<uint32_t>(high) << 16); }
+constexpr COLORREF RGB(int r, int g, int b) {
+    return static_cast<COLORREF>((r & 0xff) | ((g & 0xff) << 8) | ((b & 0xff) << 16));
+}

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only those missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libfuzzer-14-dev
-          libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libsdl2-dev
+          libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
           binutils-m68k-linux-gnu z80asm)
 missing=()
 for p in "${packages[@]}"; do

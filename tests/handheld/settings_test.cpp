@@ -65,7 +65,7 @@ TEST_F(HandheldSettings, EachWrongSettingNamesItselfAndWhy) {
         {"HANDHELD_SCRIPT", dir, "HANDHELD_SCRIPT=" + dir + ": cannot be read (Is a directory)"},
         {"HANDHELD_SCRIPT", script,
          "HANDHELD_SCRIPT=" + script + ": line 4 \"100 keydwn 38\": unknown event \"keydwn\" "
-         "(known: keydown, keyup, down, move, up, screenshot, close)"},
+         "(known: keydown, keyup, down, move, up, screenshot, close, tap, select, tab, menu, key, pause)"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(std::string(r.name) + "=" + r.value);

@@ -165,7 +165,7 @@ TEST_F(HandheldWindows, ScriptedEventsArriveWhenTheirTimeHasCome) {
         {"0 keydown 1\n# note\n\n0 keydown", "line 4 \"0 keydown\": keydown needs a key code of 0 to 0xffff"},
         {"0 keyup 0x10000\r\n", "line 1 \"0 keyup 0x10000\": keyup needs a key code of 0 to 0xffff"},
         {"0 press 1", "line 1 \"0 press 1\": unknown event \"press\" "
-                      "(known: keydown, keyup, down, move, up, screenshot, close)"},
+                      "(known: keydown, keyup, down, move, up, screenshot, close, tap, select, tab, menu, key, pause)"},
         {"0 down 1", "line 1 \"0 down 1\": down needs x and y"},
         {"0 screenshot", "line 1 \"0 screenshot\": screenshot needs a file name"},
         {"0 keydown 1 2", "line 1 \"0 keydown 1 2\": has more than keydown takes: \"2\""},
