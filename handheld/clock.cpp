@@ -1,5 +1,8 @@
 #include "handheld/clock.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "handheld/device.h"
 
 // The counter runs in microseconds.
@@ -16,3 +19,43 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER *count) {
 }
 
 DWORD GetTickCount() { return static_cast<DWORD>(handheld_clock_read() / 1000); }
+
+// The set clock as seconds of a UTC calendar (so no time zone moves it), and the
+// device clock's reading at that moment; -1 when the host's clock is used.
+static std::time_t set_clock_base = -1;
+static uint64_t set_clock_start_us;
+
+static bool clock_is_set() {
+    static bool read = false;
+    if (!read) {
+        read = true;
+        const char *text = std::getenv("HANDHELD_CLOCK");
+        std::tm t{};
+        if (text && *text) {
+            if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                            &t.tm_sec) == 6) {
+                t.tm_year -= 1900;
+                t.tm_mon -= 1;
+                set_clock_base = timegm(&t);
+                set_clock_start_us = handheld_clock_peek();
+            } else {
+                std::fprintf(stderr, "handheld: HANDHELD_CLOCK=%s is not \"YYYY-MM-DD HH:MM:SS\"\n", text);
+            }
+        }
+    }
+    return set_clock_base != -1;
+}
+
+std::time_t handheld_time(std::time_t *out) {
+    std::time_t now = clock_is_set()
+                          ? set_clock_base + static_cast<std::time_t>((handheld_clock_peek() - set_clock_start_us) / 1000000)
+                          : std::time(nullptr);
+    if (out) *out = now;
+    return now;
+}
+
+std::tm *handheld_localtime(const std::time_t *t) {
+    static std::tm result;
+    if (!t) return nullptr;
+    return (clock_is_set() ? gmtime_r(t, &result) : localtime_r(t, &result)) ? &result : nullptr;
+}

@@ -2,6 +2,8 @@
 // the board's own registers.
 #include "neogeo/neogeo.h"
 
+#include <vector>
+
 #include "neogeo/neogeo_board.h"
 #include "machine/cpuexec.h"
 #include "rom/romload.h"
@@ -91,10 +93,25 @@ static const WriteRange m68000_writes[] = {
     {0xd00000, 0xd0ffff, write_backup_ram, &backup_ram, nullptr},
     {MAP_END, 0, {}, nullptr, nullptr},
 };
-static const ReadRange z80_reads[] = {{MAP_END, 0, {}}};
-static const WriteRange z80_writes[] = {{MAP_END, 0, {}, nullptr, nullptr}};
-static const PortRange z80_port_reads[] = {{MAP_END, 0, nullptr, nullptr}};
-static const PortRange z80_port_writes[] = {{MAP_END, 0, nullptr, nullptr}};
+// The sound CPU: a fixed 32 KB, four switched windows into its region, and 2 KB of
+// RAM over the top of the region.
+static const ReadRange z80_reads[] = {
+    {0x0000, 0x7fff, MapHandlerCode::Rom},
+    {0x8000, 0xbfff, map_bank(5)},
+    {0xc000, 0xdfff, map_bank(6)},
+    {0xe000, 0xefff, map_bank(7)},
+    {0xf000, 0xf7ff, map_bank(8)},
+    {0xf800, 0xffff, MapHandlerCode::Ram},
+    {MAP_END, 0, {}},
+};
+static const WriteRange z80_writes[] = {
+    {0x0000, 0xf7ff, MapHandlerCode::Rom, nullptr, nullptr},
+    {0xf800, 0xffff, MapHandlerCode::Ram, nullptr, nullptr},
+    {MAP_END, 0, {}, nullptr, nullptr},
+};
+// The handlers get the whole 16-bit port: the low byte selects, the high byte is a bank.
+static const PortRange z80_port_reads[] = {{0x0000, 0xffff, sound_cpu_port_read, nullptr}, {MAP_END, 0, nullptr, nullptr}};
+static const PortRange z80_port_writes[] = {{0x0000, 0xffff, nullptr, sound_cpu_port_write}, {MAP_END, 0, nullptr, nullptr}};
 
 static constexpr MachineSetup board_setup(int (*frame_irq)(), int irqs_per_frame,
                                           void (*draw)(ScreenBitmap *, int)) {
@@ -185,7 +202,7 @@ RasterIrqState raster_irq_state;
 int controller_select;
 int bios_second_kind;
 
-static int port(int n) {
+int read_input_port(int n) {
     if (input_port_state.analog_field[n]) sample_analog_port(n);
     return input_port_state.value[n];
 }
@@ -195,30 +212,30 @@ static int port(int n) {
 static int mask_extra_buttons(int result, int first_bit) {
     static const int masks[4] = {0xcfff, 0x3fff, 0x8fff, 0x0fff};
     for (int i = 0; i < 4; i++)
-        if (port(7) & (1 << (first_bit + i))) result &= masks[i];
+        if (read_input_port(7) & (1 << (first_bit + i))) result &= masks[i];
     return result;
 }
 
 int read_player1_and_dips(uint32_t) {
-    if (bios_second_kind) return ((controller_select == 1 ? port(7) : port(0)) << 8) + port(3);
-    return mask_extra_buttons((port(0) << 8) + port(3), 0);
+    if (bios_second_kind) return ((controller_select == 1 ? read_input_port(7) : read_input_port(0)) << 8) + read_input_port(3);
+    return mask_extra_buttons((read_input_port(0) << 8) + read_input_port(3), 0);
 }
 
 int read_player2(uint32_t) {
-    int result = port(1) << 8;
+    int result = read_input_port(1) << 8;
     return bios_second_kind ? result : mask_extra_buttons(result, 4);
 }
 
 int read_start_select_port(uint32_t) {
-    int v = port(2);
+    int v = read_input_port(2);
     if (card_inserted) v &= 0x8f;  // the card-detect lines read 0
     return v << 8;
 }
 
-int read_service_port(uint32_t) { return port(6); }
+int read_service_port(uint32_t) { return read_input_port(6); }
 
 int read_coin_calendar_reply_port(uint32_t) {
-    int v = port(4) ^ (calendar_time_pulse ? 0x40 : 0) ^ (calendar_data_bit ? 0x80 : 0);
+    int v = read_input_port(4) ^ (calendar_state.time_pulse << 6) ^ (calendar_state.data_bit << 7);
     if (machine_state.audio_rate == 0) return v | 0x100;
     v |= sound_reply << 8;
     if (sound_command_pending) v &= 0x7fff;
@@ -270,20 +287,44 @@ void write_raster_irq_position(uint32_t offset, uint32_t data) {
         r.raster_repeat_interval = n;
 }
 
-void write_program_bank_select(uint32_t, uint32_t data) {
-    uint8_t *base = region_base_of(REGION_CPU1);
-    uint32_t size = region_size_of(REGION_CPU1);
-    if (!base || size <= 0x100000) return;
-    uint32_t k = ((data & 7) + 1) * 0x100000;
-    if (k >= size) k = 0x100000;
-    active_memory.bank_base[4] = base + k;
-    if (active_memory.opcode_handler == HANDLER_BANK1 + 3) {
+void set_bank_base(int bank, uint8_t *base) {
+    active_memory.bank_base[bank] = base;
+    if (active_memory.opcode_handler == HANDLER_BANK1 + bank - 1) {
         // code running in the bank follows the switch
-        active_memory.opcode_handler = 255;
+        active_memory.opcode_handler = HANDLER_NONE_RECORDED;
         int cpu = active_cpu >= 0 ? active_cpu : 0;
         const CpuCore *core = cpu_run_state[cpu].core;
         if (core && core->change_opcode_page) core->change_opcode_page(running_cpu_pc());
     }
+}
+
+// A program region that ends inside a megabyte (1.5 MB sets) shows that megabyte
+// with its rest repeating, so a bank never reaches past the region.
+static std::vector<uint8_t> program_tail;
+static const uint8_t *program_tail_source;
+static uint32_t program_tail_length;
+
+uint8_t *program_bank(uint32_t offset) {
+    uint8_t *base = region_base_of(REGION_CPU1);
+    uint32_t size = region_size_of(REGION_CPU1);
+    if (!base || offset >= size) return base;
+    if (uint64_t(offset) + PROGRAM_BANK_SIZE <= size) return base + offset;
+    uint32_t have = size - offset;
+    if (program_tail_source != base + offset || program_tail_length != have) {
+        program_tail.resize(PROGRAM_BANK_SIZE);
+        for (uint32_t i = 0; i < PROGRAM_BANK_SIZE; i++) program_tail[i] = base[offset + i % have];
+        program_tail_source = base + offset;
+        program_tail_length = have;
+    }
+    return program_tail.data();
+}
+
+void write_program_bank_select(uint32_t, uint32_t data) {
+    uint32_t size = region_size_of(REGION_CPU1);
+    if (!region_base_of(REGION_CPU1) || size <= PROGRAM_BANK_SIZE) return;
+    uint32_t k = ((data & 7) + 1) * PROGRAM_BANK_SIZE;
+    if (k >= size) k = PROGRAM_BANK_SIZE;
+    set_bank_base(4, program_bank(k));
 }
 
 int board_frame_interrupt() {

@@ -34,6 +34,9 @@ struct RasterIrqState {
 };
 extern RasterIrqState raster_irq_state;
 
+// An input port's value, brought up to date first when it is analog.
+int read_input_port(int n);
+
 extern int controller_select;  // bit 0 of the last write to 0x380000
 extern int bios_second_kind;   // 1 for the second kind of BIOS
 
@@ -47,3 +50,11 @@ void write_controller_select(uint32_t offset, uint32_t data);
 void write_irq_control(uint32_t offset, uint32_t data);
 void write_raster_irq_position(uint32_t offset, uint32_t data);  // offset 0 high word, 2 low word
 void write_program_bank_select(uint32_t offset, uint32_t data);
+
+constexpr uint32_t REGION_SOUND_CPU = 0x82;  // the Z80's program, its RAM on top
+constexpr uint32_t PROGRAM_BANK_SIZE = 0x100000;
+// Points bank n at base; code running in that bank follows.
+void set_bank_base(int bank, uint8_t *base);
+// The memory bank 4 shows at this offset of the program region; a region that ends
+// inside the megabyte shows its rest repeating.
+uint8_t *program_bank(uint32_t offset);

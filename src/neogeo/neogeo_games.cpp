@@ -10,8 +10,6 @@
 
 #define SOURCE ".\\drivers\\neogeo"
 
-static constexpr uint32_t REGION_SOUND_CPU = REGION_CPU1 + 1;
-
 // 16-bit words as stored
 static constexpr uint32_t ROM_WORDS = ROM_SWAP_PAIRS | ROM_KEEP_PAIRS;
 

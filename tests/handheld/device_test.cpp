@@ -95,3 +95,27 @@ TEST(HandheldClock, VirtualClockMovesOnWithEveryReadSoNothingWaits) {
     handheld_clock_advance(5000000);
     EXPECT_GE(GetTickCount() - t, 5000u);
 }
+
+// The only test of this program that reads the device's calendar clock, which takes its
+// setting once.
+TEST(HandheldClock, SetClockRunsOnWithTheDeviceClock) {
+    ::setenv("HANDHELD_CLOCK", "2028-02-29 23:59:07", 1);
+    std::time_t first = handheld_time(nullptr);
+    const std::tm *t = handheld_localtime(&first);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->tm_year, 128);
+    EXPECT_EQ(t->tm_mon, 1);
+    EXPECT_EQ(t->tm_mday, 29);
+    EXPECT_EQ(t->tm_hour, 23);
+    EXPECT_EQ(t->tm_min, 59);
+    EXPECT_EQ(t->tm_sec, 7);
+    EXPECT_EQ(t->tm_wday, 2);  // a Tuesday
+    handheld_clock_advance(53 * 1000000ull);
+    std::time_t later;
+    EXPECT_EQ(handheld_time(&later), first + 53);
+    t = handheld_localtime(&later);
+    EXPECT_EQ(t->tm_mon, 2);  // 1 March
+    EXPECT_EQ(t->tm_mday, 1);
+    EXPECT_EQ(t->tm_hour, 0);
+    ::unsetenv("HANDHELD_CLOCK");
+}

@@ -19,7 +19,7 @@ struct Board : ::testing::Test {
         raster_irq_state = RasterIrqState{};
         controller_select = bios_second_kind = 0;
         card_inserted = sound_reply = sound_command_pending = 0;
-        calendar_time_pulse = calendar_data_bit = 0;
+        calendar_state = CalendarState{};
         machine_state.audio_rate = 44100;
     }
     void TearDown() override {
@@ -67,8 +67,8 @@ TEST_F(Board, StartCoinAndServicePorts) {
     EXPECT_EQ(read_start_select_port(0), 0x8f00);
     EXPECT_EQ(read_service_port(0), 0x80);
 
-    calendar_time_pulse = 1;
-    calendar_data_bit = 1;
+    calendar_state.time_pulse = 1;
+    calendar_state.data_bit = 1;
     sound_reply = 0xab;
     EXPECT_EQ(read_coin_calendar_reply_port(0), 0xabc7);
     sound_command_pending = 1;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "handheld/files.h"
 #include "machine/osdepend.h"
@@ -66,6 +67,11 @@ uint32_t game_file_read(GameFile *file, void *destination, uint32_t n) {
     if (n > left) n = left;
     std::memcpy(destination, file->image + file->position, n);
     file->position += n;
+    return n;
+}
+uint32_t game_file_read_swapped(GameFile *file, uint8_t *destination) {
+    uint32_t n = game_file_read(file, destination, 8192);
+    for (uint32_t i = 0; i < 8192; i += 2) std::swap(destination[i], destination[i + 1]);
     return n;
 }
 uint32_t game_file_read_strided(GameFile *, void *, uint32_t, uint32_t) { return 0; }

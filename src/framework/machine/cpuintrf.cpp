@@ -158,13 +158,13 @@ void apply_nmi_line_packed(int packed) {
     if (state != 0) fire_trigger(TRIGGER_INTERRUPT + cpu);
 }
 
-static bool accepts_interrupts(int cpu) {
+bool cpu_accepts_interrupts(int cpu) {
     const CpuSchedule &s = cpu_schedule[cpu];
     return (s.suspend_reasons & (SUSPEND_HALT | SUSPEND_RESET | SUSPEND_NO_SOUND)) == 0 || s.keeps_time;
 }
 
 void interrupt_cpu_with_value(int cpu, int (*generator)(), int value) {
-    if (cpu < 0 || cpu >= MAX_CPUS || !accepts_interrupts(cpu)) return;
+    if (cpu < 0 || cpu >= MAX_CPUS || !cpu_accepts_interrupts(cpu)) return;
     const CpuCore *core = cpu_run_state[cpu].core;
     if (generator) {
         int previous = begin_cpu_operation(cpu);

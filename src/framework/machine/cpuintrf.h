@@ -112,6 +112,8 @@ extern int cpu_count;
 void bind_cpu_cores();
 void apply_irq_line_packed(int packed);
 void apply_nmi_line_packed(int packed);
+// False while the CPU is halted, held in reset or off for want of sound, unless it keeps its time.
+bool cpu_accepts_interrupts(int cpu);
 void interrupt_cpu_with_value(int cpu, int (*generator)(), int value);
 void interrupt_cpu_on_timer(int packed);
 void run_periodic_interrupt(int cpu);
