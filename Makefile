@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
 
-.PHONY: all deps build build-san test test-fast test-san test-fuzz run bench clean
+.PHONY: all deps build build-san test test-fast test-san test-fuzz run demo bench clean
 
 all: build
 
@@ -46,6 +46,14 @@ test: test-fast test-san test-fuzz
 
 run: build
 	@GAME="$(GAME)" bash tools/run.sh $(BUILD)
+
+# The synthetic ROM set of the tests (a BIOS and a cartridge of our own) in a program
+# folder of its own, with the emulator started on it.
+DEMO ?= $(BUILD)/demo
+demo: build
+	@mkdir -p $(DEMO)/nvram $(DEMO)/memcard $(DEMO)/config $(DEMO)/hi $(DEMO)/screenshots
+	@cp $(BUILD)/bin/dravenlok $(DEMO)/ && rm -rf $(DEMO)/roms && cp -r $(BUILD)/synthetic/folder/roms $(DEMO)/
+	cd $(DEMO) && ./dravenlok joyjoy
 
 # Every benchmark in full; fails when one fails (the others still run).
 bench: build
