@@ -48,12 +48,20 @@ run: build
 	@GAME="$(GAME)" bash tools/run.sh $(BUILD)
 
 # The synthetic ROM set of the tests (a BIOS and a cartridge of our own) in a program
-# folder of its own, with the emulator started on it.
+# folder of its own, with the emulator started on it; without a display, ten seconds of
+# it headless, ending with a screenshot. A run ends with exit code 1.
 DEMO ?= $(BUILD)/demo
 demo: build
 	@mkdir -p $(DEMO)/nvram $(DEMO)/memcard $(DEMO)/config $(DEMO)/hi $(DEMO)/screenshots
 	@cp $(BUILD)/bin/dravenlok $(DEMO)/ && rm -rf $(DEMO)/roms && cp -r $(BUILD)/synthetic/folder/roms $(DEMO)/
-	cd $(DEMO) && ./dravenlok joyjoy
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ] && [ "$${HANDHELD_HEADLESS:-}" != 1 ]; then \
+	  cd $(DEMO) && ./dravenlok joyjoy; \
+	else \
+	  printf '9900 screenshot %s\n10000 close\n' "$(abspath $(DEMO))/screenshots/demo.png" > $(DEMO)/script.txt; \
+	  echo "No display: ten seconds of the demo, headless. It leaves $(DEMO)/log.txt,"; \
+	  echo "$(DEMO)/nvram/joyjoy.nv, $(DEMO)/memcard/MEMCARD.000 and $(DEMO)/screenshots/demo.png."; \
+	  cd $(DEMO) && HANDHELD_HEADLESS=1 HANDHELD_SCRIPT=script.txt ./dravenlok joyjoy; \
+	fi; status=$$?; [ $$status -le 1 ]
 
 # Every benchmark in full; fails when one fails (the others still run).
 bench: build
