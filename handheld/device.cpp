@@ -5,7 +5,6 @@
 #include <time.h>
 
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

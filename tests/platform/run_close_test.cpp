@@ -123,22 +123,29 @@ protected:
 // The emulator's entry returns 1 after a run; a close ends with the same.
 constexpr int RUN_ENDED = 1;
 
+// Left and Right type the start-up notices' "OK", Up is the key that ends the game's
+// information screen; then the game runs.
+const std::string START_KEYS = "200 keydown 0x25\n300 keyup 0x25\n400 keydown 0x27\n500 keyup 0x27\n"
+                               "800 keydown 0x26\n900 keyup 0x26\n";
+
 TEST_F(RunClose, ScriptedCloseEndsTheRunAsAQuitDoes) {
-    EXPECT_EQ(finish(start("500 close\n")), RUN_ENDED);
+    EXPECT_EQ(finish(start(START_KEYS + "2000 close\n")), RUN_ENDED);
     expect_quit_files();
 }
 
 TEST_F(RunClose, SigtermEndsTheRunAsAQuitDoes) {
-    pid_t pid = start("");
+    pid_t pid = start(START_KEYS);
     // Once sound has been written the run is on.
     auto sound_bytes = [&] {
         std::error_code error;
         uintmax_t size = fs::file_size(root / "out.wav", error);
         return error ? 0 : size;
     };
-    for (int waited = 0; waited < 500 && sound_bytes() <= 44 * 2; waited++)
+    // Well after the start-up keys (a second of 22050 Hz stereo sound).
+    const uintmax_t running = 44 + 22050 * 4;
+    for (int waited = 0; waited < 500 && sound_bytes() <= running; waited++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GT(sound_bytes(), 44u * 2);
+    ASSERT_GT(sound_bytes(), running);
     ::kill(pid, SIGTERM);
     EXPECT_EQ(finish(pid), RUN_ENDED);
     expect_quit_files();
