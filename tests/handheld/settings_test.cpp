@@ -84,6 +84,7 @@ static int start_program(const char *name, const char *value, std::string *err) 
     pid_t pid = ::fork();
     if (pid == 0) {
         std::freopen(log.c_str(), "w", stderr);
+        ::setenv("HANDHELD_HEADLESS", "1", 1);
         ::setenv(name, value, 1);
         handheld_shutdown();  // started afresh, as a new program is
         char program[] = "program";
