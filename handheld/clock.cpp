@@ -25,23 +25,32 @@ DWORD GetTickCount() { return static_cast<DWORD>(handheld_clock_read() / 1000); 
 static std::time_t set_clock_base = -1;
 static uint64_t set_clock_start_us;
 
+bool handheld_parse_clock(const char *text, std::time_t *out) {
+    std::tm t{};
+    char extra;
+    if (!text || std::sscanf(text, "%d-%d-%d %d:%d:%d%c", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                             &t.tm_sec, &extra) != 6)
+        return false;
+    const std::tm asked = t;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    const std::time_t seconds = timegm(&t);
+    // A date that does not exist (a 30th of February, a 61st second) comes back moved.
+    if (seconds == -1 || t.tm_year + 1900 != asked.tm_year || t.tm_mon + 1 != asked.tm_mon ||
+        t.tm_mday != asked.tm_mday || t.tm_hour != asked.tm_hour || t.tm_min != asked.tm_min ||
+        t.tm_sec != asked.tm_sec)
+        return false;
+    if (out) *out = seconds;
+    return true;
+}
+
+// The stand-in's start has checked the setting (handheld_settings_error).
 static bool clock_is_set() {
     static bool read = false;
     if (!read) {
         read = true;
         const char *text = std::getenv("HANDHELD_CLOCK");
-        std::tm t{};
-        if (text && *text) {
-            if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
-                            &t.tm_sec) == 6) {
-                t.tm_year -= 1900;
-                t.tm_mon -= 1;
-                set_clock_base = timegm(&t);
-                set_clock_start_us = handheld_clock_peek();
-            } else {
-                std::fprintf(stderr, "handheld: HANDHELD_CLOCK=%s is not \"YYYY-MM-DD HH:MM:SS\"\n", text);
-            }
-        }
+        if (text && *text && handheld_parse_clock(text, &set_clock_base)) set_clock_start_us = handheld_clock_peek();
     }
     return set_clock_base != -1;
 }

@@ -12,4 +12,7 @@ DWORD GetTickCount();
 // sets the device's clock to that local time when first read; it then runs on with the
 // clock above (headless: the virtual one). Without it the host's clock is the device's.
 std::time_t handheld_time(std::time_t *out);
+// The time a HANDHELD_CLOCK text stands for (seconds of a UTC calendar); false when it is
+// not "YYYY-MM-DD HH:MM:SS" or names no such moment.
+bool handheld_parse_clock(const char *text, std::time_t *out);
 std::tm *handheld_localtime(const std::time_t *t);

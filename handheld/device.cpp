@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "handheld/backend.h"
+#include "handheld/clock.h"
 #include "handheld/framebuffer.h"
 #include "handheld/winmodel.h"
 
@@ -85,6 +86,8 @@ std::string handheld_settings_error() {
         wrong("HANDHELD_HEADLESS", v, "not 0 or 1");
     else if (const char *v = env("HANDHELD_RAWFB"); v && std::strcmp(v, "0") && std::strcmp(v, "1"))
         wrong("HANDHELD_RAWFB", v, "not 0 or 1");
+    else if (const char *v = env("HANDHELD_CLOCK"); v && !handheld_parse_clock(v, nullptr))
+        wrong("HANDHELD_CLOCK", v, "not a date and time \"YYYY-MM-DD HH:MM:SS\" that exists");
     else if (const char *path = env("HANDHELD_WAV"); path && !(error = writable(path)).empty())
         wrong("HANDHELD_WAV", path, "cannot be written (" + error + ")");
     else if (const char *path = env("HANDHELD_SCRIPT")) {

@@ -18,8 +18,8 @@
 
 namespace fs = std::filesystem;
 
-static const char *const settings[] = {"HANDHELD_SCREEN", "HANDHELD_HEADLESS", "HANDHELD_RAWFB", "HANDHELD_WAV",
-                                       "HANDHELD_SCRIPT"};
+static const char *const settings[] = {"HANDHELD_SCREEN", "HANDHELD_HEADLESS", "HANDHELD_RAWFB", "HANDHELD_CLOCK",
+                                       "HANDHELD_WAV", "HANDHELD_SCRIPT"};
 
 class HandheldSettings : public ::testing::Test {
 protected:
@@ -56,6 +56,12 @@ TEST_F(HandheldSettings, EachWrongSettingNamesItselfAndWhy) {
         {"HANDHELD_HEADLESS", "yes", "HANDHELD_HEADLESS=yes: not 0 or 1"},
         {"HANDHELD_RAWFB", "0", ""},
         {"HANDHELD_RAWFB", "2", "HANDHELD_RAWFB=2: not 0 or 1"},
+        {"HANDHELD_CLOCK", "2028-02-29 23:59:07", ""},
+        {"HANDHELD_CLOCK", "2027-02-29 23:59:07",
+         "HANDHELD_CLOCK=2027-02-29 23:59:07: not a date and time \"YYYY-MM-DD HH:MM:SS\" that exists"},
+        {"HANDHELD_CLOCK", "tomorrow", "HANDHELD_CLOCK=tomorrow: not a date and time \"YYYY-MM-DD HH:MM:SS\" that exists"},
+        {"HANDHELD_CLOCK", "2028-02-29 23:59:07 UTC",
+         "HANDHELD_CLOCK=2028-02-29 23:59:07 UTC: not a date and time \"YYYY-MM-DD HH:MM:SS\" that exists"},
         {"HANDHELD_WAV", dir + "/out.wav", ""},
         {"HANDHELD_WAV", dir + "/no/such/folder/out.wav",
          "HANDHELD_WAV=" + dir + "/no/such/folder/out.wav: cannot be written (No such file or directory)"},
