@@ -31,6 +31,8 @@ struct RasterIrqState {
     int raster_absolute_threshold;
     uint32_t raster_position;
     int raster_commit_on_high_word;
+    int raster_drawing = 1;  // 1: the raster setup draws the screen in bands at raster interrupts
+    int raster_animation_frames;  // the raster setup's count toward the next animation step
 };
 extern RasterIrqState raster_irq_state;
 

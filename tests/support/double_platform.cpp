@@ -20,7 +20,8 @@ int output_master_volume = 256;
 
 int frameskip_level;
 int frameskip_position;
-const int frameskip_table[12][12] = {};
+// Only the top level skips: 11 of every 12 frames, as on the platform.
+const int frameskip_table[12][12] = {{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}};
 
 static void release_pens_buffers() {
     std::free(display_palette.pen_rgb);
