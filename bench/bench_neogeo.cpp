@@ -12,6 +12,7 @@
 #include "neogeo/neogeo_video.h"
 #include "rom/romload.h"
 #include "support/doubles.h"
+#include "bench_time.h"
 
 namespace {
 
@@ -88,11 +89,12 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // One second of steady drawing for the closing figure.
+    // A second of steady drawing for the closing figure (less in the short mode).
     int frames = 0;
     const auto begin = std::chrono::steady_clock::now();
+    const double duration = bench_seconds(1.0);
     double seconds = 0;
-    while (seconds < 1.0) {
+    while (seconds < duration) {
         for (int i = 0; i < 20; i++, frames++) board_draw_frame(machine_state.screen, 0);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
