@@ -65,7 +65,7 @@ protected:
         std::free(machine_state.input_defaults);
         machine_state.input_fields = machine_state.input_defaults = nullptr;
         release_input_codes();
-        release_work_ram();
+        board_video_close();  // the work RAM too
         release_memory_tables();
         for (int i = 0; i < MAX_REGIONS; i++) {
             release_region_pages(machine_state.region_base[i], machine_state.region_size[i]);
@@ -105,7 +105,8 @@ protected:
         add_region(REGION_GFX2, 0x100000, image("sprites.rom"));
     }
 
-    // Binds the cores, builds the memory system and runs the game's init.
+    // Binds the cores, builds the memory system, runs the game's init and opens the
+    // video memory (nothing is drawn: there is no display).
     void bring_up() {
         machine_state.game = current_game = game;
         machine_state.setup = current_setup = game->setup;
@@ -117,6 +118,7 @@ protected:
         bind_cpu_cores();
         ASSERT_NE(build_memory_lookup_tables(), 0);
         if (game->game_init) game->game_init();
+        ASSERT_EQ(board_video_open(), 0);
     }
 
     // Runs whole frames (the first machine start included), the sound chain open.
