@@ -1,10 +1,17 @@
-// The Neo-Geo renderer on a heavy frame: all 384 sprites on screen, shrunk both
-// ways, about 96 of them on every line, and a full fix layer of text over them.
+// The whole machine and its renderer on a heavy frame: all 384 sprites on screen,
+// shrunk both ways, about 96 of them on every line, a full fix layer of text over
+// them. The whole machine is the real program on the synthetic set, headless, with
+// the cartridge in its heavy mode (the 68000 busy the whole frame, no idle-loop skip)
+// and two notes playing (the Z80 driving the YM2610), frameskip 0 and sound at 44.1
+// kHz; its figure is emulated frames per second of the program's processor time
+// against the board's 60.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "machine/driver.h"
 #include "neogeo/neogeo.h"
@@ -12,6 +19,9 @@
 #include "neogeo/neogeo_video.h"
 #include "rom/romload.h"
 #include "support/doubles.h"
+#if BENCH_WHOLE_MACHINE
+#include "support/synthetic_run.h"
+#endif
 #include "bench_time.h"
 
 namespace {
@@ -81,6 +91,44 @@ BENCHMARK(BM_HeavyFrame);
 
 }  // namespace
 
+#if BENCH_WHOLE_MACHINE
+// User and system time of the finished child processes.
+double child_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The real program for `seconds` of emulated time; emulated frames per host second / 60,
+// or 0 when the run failed.
+double whole_machine_x_real_time(double seconds) {
+    SyntheticFolder folder;
+    std::string nvram(8192, '\0');
+    nvram[0x41] = 2;  // the cartridge's heavy video mode
+    folder.put("nvram/joyjoy.nv", nvram);
+    folder.put("config/joyjoy.torvelcfg", "[Video]\nFrameSkip=0\n[Sound]\nEnabled=1\nFrequency=2\n");
+    SyntheticRunOptions options;
+    // Start twice once the heavy picture stands: an SSG tone, then an FM note, both
+    // held to the end.
+    options.script = "1000 keydown 0x0d\n1100 keyup 0x0d\n1500 keydown 0x0d\n1600 keyup 0x0d\n" +
+                     std::to_string(int(seconds * 1000)) + " close\n";
+    options.seconds = 600;
+    // The program's own processor time: the folder's set-up and comparison stay out.
+    const double before = child_seconds();
+    SyntheticRun run = folder.run(options);
+    const double host = child_seconds() - before;
+    const std::string &nv = run.written["nvram/joyjoy.nv"];
+    const uint32_t frames = synthetic_result_long(nv, SR_FRAMES);
+    if (run.timed_out || frames == 0 || synthetic_result_word(nv, SR_SOUND + 0x3e) != 2) {
+        std::fprintf(stderr, "the whole machine did not run as set up (%u frames, %d sound steps, exit %d): %s\n%s", frames, synthetic_result_word(nv, SR_SOUND + 0x3e), run.exit_code, run.log.c_str(),
+                     run.stderr_text.c_str());
+        return 0;
+    }
+    return frames / host / 60.0;
+}
+#endif
+
 int main(int argc, char **argv) {
     if (!open_video()) {
         std::fprintf(stderr, "the benchmark's video did not open\n");
@@ -101,5 +149,13 @@ int main(int argc, char **argv) {
     std::printf("neogeo video: %.0f frames/s\n", frames / seconds);
     board_video_close();
     close_display();
+#if BENCH_WHOLE_MACHINE
+    // Twenty emulated seconds (two in the short mode).
+    const double x = whole_machine_x_real_time(bench_seconds(1.0) < 1.0 ? 2.0 : 20.0);
+    if (x <= 0) return 1;
+    std::printf("neogeo: %.1f x real time\n", x);
+#else
+    std::printf("neogeo: not measured (the whole machine runs on the tests' synthetic set)\n");
+#endif
     return 0;
 }

@@ -169,15 +169,30 @@ struct DrawnColumns {
     uint8_t order[2][16];  // the source pixel of each, without and with flip x; 0x80 past the count
 };
 
+// The source pixel of each drawn column, without and with flip x (15 - c is c ^ 15;
+// 0x80 ^ 15 still has its top bit set, so it still reads as pen 0).
+static void order_columns(DrawnColumns &c) {
+    std::memset(c.order[0], 0x80, 16);
+    std::memcpy(c.order[0], c.column, size_t(c.count));
+    uint64_t halves[2];
+    std::memcpy(halves, c.order[0], 16);
+    halves[0] ^= 0x0f0f0f0f0f0f0f0full;
+    halves[1] ^= 0x0f0f0f0f0f0f0f0full;
+    std::memcpy(c.order[1], halves, 16);
+}
+
 static void choose_columns(DrawnColumns &c, int width, const uint8_t *column_mask) {
     c.count = 0;
     for (int j = 0; j < 16 && c.count < width; j++)
         if (width >= 16 || column_mask[j]) c.column[c.count++] = static_cast<uint8_t>(j);
-    for (int k = 0; k < 16; k++) {
-        c.order[0][k] = k < c.count ? c.column[k] : 0x80;
-        c.order[1][k] = k < c.count ? 15 - c.column[k] : 0x80;
-    }
+    order_columns(c);
 }
+
+static const DrawnColumns every_column = [] {
+    DrawnColumns c;
+    choose_columns(c, 16, full_tile_columns);
+    return c;
+}();
 
 static void draw_sprite_tile(void *const *rows, const TileSet *sprites, unsigned code, unsigned colour, int flip_x,
                              int flip_y, int x, int y, int lines, const int8_t *line_steps, const ClipRect &clip,
@@ -257,6 +272,7 @@ static void draw_sprites(ScreenBitmap *bitmap, const ClipRect &clip) {
         }
         if (tile_count == 0) continue;
 
+        DrawnColumns shrunk;
         if (hshrink == 15) {
             w = 16;
         } else {
@@ -267,12 +283,16 @@ static void draw_sprites(ScreenBitmap *bitmap, const ClipRect &clip) {
                 const bool drawn = haccumulator <= 0;
                 if (drawn) haccumulator += 16;
                 v.column_mask[j] = drawn;
+                shrunk.column[w] = static_cast<uint8_t>(j);
                 w += drawn;
             }
         }
         if (x >= 320) continue;
-        DrawnColumns columns;
-        choose_columns(columns, w, v.column_mask);
+        if (hshrink != 15) {
+            shrunk.count = w;
+            order_columns(shrunk);
+        }
+        const DrawnColumns &columns = hshrink == 15 ? every_column : shrunk;
 
         int y = chain_y, vaccumulator = 0;
         const uint16_t *list = vram + 64 * s;
@@ -306,15 +326,17 @@ static void draw_sprites(ScreenBitmap *bitmap, const ClipRect &clip) {
                 lines = fall >= 0 ? fall / 256 + 1 : 0;
                 vaccumulator += 256 * lines - 16 * (vshrink + 1);
             } else if (vshrink != 255) {
-                // Source rows are dropped evenly; the accumulator runs on over the sprite's tiles.
+                // Source rows are dropped evenly; the accumulator runs on over the sprite's
+                // tiles. Without branches: the drawn rows follow no pattern a predictor learns.
                 lines = 0;
                 int previous = 0;
                 for (int k = 0; k < 16; k++) {
                     vaccumulator -= vshrink + 1;
-                    if (vaccumulator > 0) continue;
-                    vaccumulator += 256;
-                    v.line_steps[lines++] = static_cast<int8_t>(k - previous);
-                    previous = k;
+                    const int drawn = vaccumulator <= 0;
+                    vaccumulator += drawn << 8;
+                    v.line_steps[lines] = static_cast<int8_t>(k - previous);  // kept only when drawn
+                    previous = drawn ? k : previous;
+                    lines += drawn;
                 }
                 steps = v.line_steps;
             }
