@@ -60,6 +60,8 @@ std::vector<Region> regions_of(const RomEntry *e) {
             l.name = out.back().loads.back().name;
             EXPECT_EQ(l.flags, out.back().loads.back().flags) << l.name;
             EXPECT_EQ(e->crc, 0u) << l.name;
+        } else if (e->checksum_unknown) {
+            EXPECT_EQ(e->crc, 0u) << l.name;
         } else {
             EXPECT_NE(e->crc, 0u) << l.name;
         }
@@ -256,6 +258,26 @@ TEST(NeogeoGames, BiosListAndKnownEntries) {
         EXPECT_EQ(b[i].offset, expected[i].offset);
         EXPECT_EQ(b[i].length, expected[i].length);
         EXPECT_EQ(b[i].crc, expected[i].crc);
+    }
+    // Only the BIOS files and nam1975's carry a CRC; every other file's checksum is not
+    // known, and the fix and Z80 files may be as long as their slots.
+    const std::set<std::string> bios_files = {"neo-geo.rom", "ng-sm1.rom", "ng-sfix.rom", "im_bios.rom"};
+    for (const GameEntry *g : games()) {
+        SCOPED_TRACE(g->short_name);
+        bool known_set = !std::strcmp(g->short_name, "nam1975");
+        uint32_t kind = 0;
+        for (const RomEntry *e = g->rom_list; e->name || e->offset || e->length; e++) {
+            if (!e->name && !e->length) kind = e->crc;
+            if (!e->name) continue;
+            bool known = known_set || bios_files.count(e->name);
+            EXPECT_EQ(e->checksum_unknown, !known) << e->name;
+            if (known) continue;
+            if (kind == REGION_GFX1) {
+                EXPECT_EQ(e->length, 0x20000u) << e->name;
+            } else if (kind == REGION_SOUND_CPU) {
+                EXPECT_EQ(e->length, 0x40000u) << e->name;
+            }
+        }
     }
     // A file larger than its pair's part of the region goes on at its start.
     const RomEntry *s = find("samsho4")->rom_list;

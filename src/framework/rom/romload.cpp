@@ -98,11 +98,24 @@ static int fatal(GameFile *file, const char *format, ...) {
 
 // The root record that ends every chain has no name: it is no set, and "roms" itself
 // must not stand in for one.
-static GameFile *open_along_chain(const char *name) {
+static GameFile *open_along_chain(const char *name, const GameEntry **found_in = nullptr) {
     for (const GameEntry *set = machine_state.game; set; set = set->parent)
         if (set->short_name && *set->short_name)
-            if (GameFile *f = game_file_open(set->short_name, name, FILE_ROM, 0)) return f;
+            if (GameFile *f = game_file_open(set->short_name, name, FILE_ROM, 0)) {
+                if (found_in) *found_in = set;
+                return f;
+            }
     return nullptr;
+}
+
+// The sets that gave files of unknown checksum, each named once in the report.
+static const GameEntry *unchecked_sets[8];
+static int unchecked_set_count;
+
+static void note_unchecked_set(const GameEntry *set) {
+    for (int i = 0; i < unchecked_set_count; i++)
+        if (unchecked_sets[i] == set) return;
+    if (unchecked_set_count < 8) unchecked_sets[unchecked_set_count++] = set;
 }
 
 // Pseudo-random bytes for a file that is missing but has no good dump anyway.
@@ -127,14 +140,16 @@ static int load_file(const Region &r, const RomEntry *&entry) {
     const RomEntry *first = entry;
     const char *name = first->name;
     log_text("loading %-12s\n", name);
-    GameFile *file = open_along_chain(name);
-    if (!file) {
+    const bool unknown = first->checksum_unknown;
+    const GameEntry *found_in = nullptr;
+    GameFile *file = open_along_chain(name, &found_in);
+    if (!file && !unknown) {
         char crc_name[9];
         std::snprintf(crc_name, sizeof crc_name, "%08x", first->crc);
         file = open_along_chain(crc_name);
     }
     if (!file) {
-        if (first->crc == 0) {
+        if (first->crc == 0 && !unknown) {
             report_line("%-12s NOT FOUND (NO GOOD DUMP KNOWN)\n", name);
             warning_noted = true;
         } else {
@@ -191,18 +206,20 @@ static int load_file(const Region &r, const RomEntry *&entry) {
                 for (uint32_t k = 0; k + 1 < length; k += 2) std::swap(dest[k], dest[k + 1]);
             got = length;
         }
-        if (got < length) {
+        if (got < length && !unknown) {  // a file of unknown checksum may be short
             std::snprintf(report, REPORT_SIZE, "Unable to read ROM %s\n", name);
             report_length = std::strlen(report);
             log_text("%s", report);
             warning_noted = true;
         }
     }
-    if (file->size != expected) {
+    if (unknown) note_unchecked_set(found_in);
+    // of a file of unknown checksum only a length too long for its slot is known to be wrong
+    if (unknown ? file->size > expected : file->size != expected) {
         report_line("%-12s WRONG LENGTH (expected: %08x found: %08x)\n", name, expected, file->size);
         warning_noted = true;
     }
-    if (file->crc != first->crc) {
+    if (file->crc != first->crc && !unknown) {
         warning_noted = true;
         if (first->crc == 0)
             report_line("%-12s NO GOOD DUMP KNOWN\n", name);
@@ -222,6 +239,7 @@ int readroms() {
     report[0] = 0;
     report_length = 0;
     warning_noted = error_noted = false;
+    unchecked_set_count = 0;
 
     int slot = 0;
     while (!is_end(*entry)) {
@@ -250,7 +268,11 @@ int readroms() {
         slot++;
     }
     log_text("%20s\n", "");
+    // in place of a line for each file whose checksum is not known
+    for (int i = 0; i < unchecked_set_count; i++)
+        report_line("%-12s CHECKSUMS NOT KNOWN: its files are loaded unchecked\n", unchecked_sets[i]->short_name);
     if (!warning_noted && !error_noted) {
+        log_text("%s", report);
         if (log_file) std::fflush(log_file);
         return 0;
     }

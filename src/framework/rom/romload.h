@@ -40,11 +40,17 @@ struct RomEntry {
     uint32_t offset;  // destination in the region, or a region header's size
     uint32_t length;  // length with RomEntryFlags
     uint32_t crc;     // expected CRC-32 (0: no good dump known), or a header's kind word
+    // A file whose checksum is not known: it must be there, loads whatever it holds up
+    // to the entry's length (its slot) and is not checked by CRC or by a shorter length.
+    bool checksum_unknown = false;
 };
 
 constexpr RomEntry rom_region(uint32_t size, uint32_t kind) { return {nullptr, size, 0, kind}; }
 constexpr RomEntry rom_load(const char *name, uint32_t offset, uint32_t length, uint32_t crc) {
     return {name, offset, length, crc};
+}
+constexpr RomEntry rom_load_unknown(const char *name, uint32_t offset, uint32_t slot) {
+    return {name, offset, slot, 0, true};
 }
 constexpr RomEntry rom_continue(uint32_t offset, uint32_t length) { return {nullptr, offset, length, 0}; }
 constexpr RomEntry rom_reload(uint32_t offset, uint32_t length) { return {ROM_RELOAD_NAME, offset, length, 0}; }

@@ -236,6 +236,52 @@ TEST_F(RomLoading, ReportsMissingAndBadFiles) {
     }
 }
 
+// A file of unknown checksum must be there; it loads up to its slot whatever its
+// length, is not checked by CRC, and the report names each set that gave such files once.
+TEST_F(RomLoading, FilesOfUnknownChecksumLoadUncheckedUpToTheirSlot) {
+    put("child/short.rom", counting(3, 0x40));
+    put("child/long.rom", counting(6, 0x50));
+    put("child/pair.rom", counting(2, 0x60));
+    put("base/parent.rom", counting(2, 0x70));
+    put("child/00000000", counting(4, 0x80));  // never taken by its CRC text
+    const std::string WARN = "WARNING: the game might not run correctly.\n";
+    const std::string ERR = "ERROR: required files are missing, the game cannot be run.\n";
+    const std::string CHILD = "child        CHECKSUMS NOT KNOWN: its files are loaded unchecked\n";
+    const std::string BASE = "base         CHECKSUMS NOT KNOWN: its files are loaded unchecked\n";
+    struct Row {
+        const char *name;
+        std::vector<RomEntry> files;
+        int result;
+        Bytes region;  // the first 8 bytes
+        std::string report;
+    } rows[] = {
+        {"shorter than its slot", {rom_load_unknown("short.rom", 0, 8)}, 0, {0x40, 0x41, 0x42, 0, 0, 0, 0, 0}, CHILD},
+        {"every other byte, short", {rom_load_unknown("pair.rom", 0, ROM_EVERY_OTHER_BYTE | 4)}, 0,
+         {0, 0x60, 0, 0x61, 0, 0, 0, 0}, CHILD},
+        {"longer than its slot", {rom_load_unknown("long.rom", 0, 4)}, 0, {0x50, 0x51, 0x52, 0x53, 0, 0, 0, 0},
+         "long.rom     WRONG LENGTH (expected: 00000004 found: 00000006)\n" + CHILD + WARN},
+        {"from two sets, each named once",
+         {rom_load_unknown("short.rom", 0, 3), rom_load_unknown("parent.rom", 4, 2), rom_load_unknown("pair.rom", 6, 2)},
+         0, {0x40, 0x41, 0x42, 0, 0x70, 0x71, 0x60, 0x61}, CHILD + BASE},
+        {"missing", {rom_load_unknown("gone.rom", 0, 4)}, 1, {0, 0, 0, 0, 0, 0, 0, 0}, "gone.rom     NOT FOUND\n" + ERR},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TearDown();
+        LogCapture fresh;
+        std::vector<RomEntry> list = {rom_region(16, REGION_CPU1)};
+        list.insert(list.end(), r.files.begin(), r.files.end());
+        list.push_back(rom_end());
+        EXPECT_EQ(load(list), r.result);
+        Bytes got = region(0);
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + 8), r.region);
+        std::string text = fresh.text();
+        size_t blanks = text.find(BLANKS);
+        ASSERT_NE(blanks, std::string::npos);
+        EXPECT_EQ(text.substr(blanks + BLANKS.size()), r.report);
+    }
+}
+
 TEST_F(RomLoading, FillsOnlyMissingFilesWithoutGoodDumpUntilAnErrorIsNoted) {
     // 16 bytes of random fill read as all zero once in 2^128 runs.
     auto nonzero = [](const Bytes &b, int from, int to, int step) {
