@@ -150,3 +150,28 @@ enum ResultOffset : uint32_t {
 constexpr int BOOT_NORMAL = 1, BOOT_CARD_MANAGER = 2;
 
 }  // namespace board_machine
+
+namespace board_machine {
+
+// 68000 words into a region in host order, from byte offset `at`.
+inline void put_words(uint8_t *region, uint32_t at, std::initializer_list<uint16_t> words) {
+    for (uint16_t w : words) {
+        std::memcpy(region + at, &w, 2);
+        at += 2;
+    }
+}
+inline void put_bytes(uint8_t *region, uint32_t at, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) region[at++] = b;
+}
+// A 68000 program region whose reset vectors start it at 0x100.
+inline void put_reset_vectors(uint8_t *program) { put_words(program, 0, {0x0010, 0xf300, 0x0000, 0x0100}); }
+
+// The pending timers as (callback, parameter) in firing order.
+inline std::vector<std::pair<void (*)(int), int>> pending_timers() {
+    std::vector<std::pair<void (*)(int), int>> v;
+    for (Timer *t = active_timers; t; t = t->next)
+        if (t->on_fire) v.push_back({t->on_fire, t->fire_arg});
+    return v;
+}
+
+}  // namespace board_machine
