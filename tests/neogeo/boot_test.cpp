@@ -26,3 +26,33 @@ TEST_F(Board, SyntheticSetBootsIntoTheGame) {
 
 }  // namespace
 }  // namespace board_machine
+
+namespace board_machine {
+namespace {
+
+// With a card in the slot the cartridge signs it, and counts it when it comes again.
+TEST_F(Board, TheCartridgeSignsAnInsertedCardAndCountsItNextTime) {
+    load_synthetic_set();
+    bring_up();
+    card_inserted = 1;
+    card_number = 0;
+    run_frames(3);
+    EXPECT_EQ(word_at(RESULTS + R_CARD), 1);
+    EXPECT_EQ(card_image[0], 'S');
+    EXPECT_EQ(card_image[1], 'Y');
+    EXPECT_EQ(card_image[2], 1);
+    std::vector<uint8_t> signed_card(card_image, card_image + CARD_SIZE);
+    TearDown();
+    SetUp();
+    load_synthetic_set();
+    bring_up();
+    std::memcpy(card_image, signed_card.data(), CARD_SIZE);
+    card_inserted = 1;
+    run_frames(3);
+    EXPECT_EQ(word_at(RESULTS + R_CARD), 2);
+    EXPECT_EQ(word_at(RESULTS + R_CARD_COUNT), 2);
+    EXPECT_EQ(card_image[2], 2);
+}
+
+}  // namespace
+}  // namespace board_machine

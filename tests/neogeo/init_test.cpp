@@ -200,3 +200,22 @@ TEST_F(Init, SyntheticBiosOfEachKindStartsTheGameOrTheCardManager) {
 
 }  // namespace
 }  // namespace board_machine
+
+namespace board_machine {
+namespace {
+
+// The eight early sets load each sprite file plainly; their init interleaves the four
+// quarters of the region.
+TEST_F(Init, TheInterleavedInitReordersTheSpriteRegion) {
+    game = game_named("ridhero");
+    add_region(REGION_CPU1, 0x100000);
+    add_region(REGION_SOUND_CPU, 0x40000);
+    uint8_t *sprites = add_region(REGION_GFX2, 0x200000);
+    for (uint32_t i = 0; i < 0x200000; i++) sprites[i] = static_cast<uint8_t>(i / 0x80000 * 0x40 + i % 0x40);
+    bring_up();
+    for (uint32_t i = 0; i < 64; i++)
+        for (uint32_t k = 0; k < 4; k++) ASSERT_EQ(sprites[4 * i + k], k * 0x40 + i) << i << " " << k;
+}
+
+}  // namespace
+}  // namespace board_machine

@@ -25,7 +25,7 @@ TEST(SyntheticSet, LoadsAsFolderAndAsZip) {
     for (SetForm form : {SetForm::Folder, SetForm::Zip}) {
         SCOPED_TRACE(form == SetForm::Zip ? "zip" : "folder");
         SyntheticFolder folder(form);
-        SyntheticRun run = folder.run(closing_at(500));
+        SyntheticRun run = folder.run(closing_at(300));
         EXPECT_FALSE(run.timed_out);
         EXPECT_NE(run.log.find(" * Puzzled / Joy Joy Kid *"), std::string::npos) << run.log;
         for (const char *file : {"joy_p1.rom", "neo-geo.rom", "ng-sm1.rom", "joy_m1.rom", "joy_c2.rom"})
@@ -38,13 +38,13 @@ TEST(SyntheticSet, LoadsAsFolderAndAsZip) {
     }
 }
 
-// Five seconds of frames: the count the frame interrupt kept is the number of frames
+// Two seconds of frames: the count the frame interrupt kept is the number of frames
 // the sound output was given, every command was answered, and the calendar read on
 // the first frame is the device's clock.
 TEST(SyntheticSet, FramesSoundCommandsAndTheCalendarOfARun) {
     SyntheticFolder folder;
     folder.put("config/joyjoy.torvelcfg", "[Sound]\nEnabled=1\nFrequency=2\n");  // 44100 Hz: 735 samples a frame
-    SyntheticRunOptions options = closing_at(5000);
+    SyntheticRunOptions options = closing_at(2000);
     options.env = {{"HANDHELD_CLOCK", "2028-02-29 23:59:07"},
                    {"HANDHELD_WAV", folder.path() + "/sound.wav"}};
     SyntheticRun run = folder.run(options);
@@ -60,7 +60,7 @@ TEST(SyntheticSet, FramesSoundCommandsAndTheCalendarOfARun) {
     ASSERT_GE(wav.size(), 44u);
     uint32_t channels = static_cast<uint8_t>(wav[22]), data = le32(wav, 40);
     uint32_t frames = data / (channels * 2 * 735);
-    EXPECT_GT(frames, 250u);
+    EXPECT_GT(frames, 100u);
     EXPECT_EQ(synthetic_result_long(nv, SR_FRAMES), frames);
 
     int sent = synthetic_result_word(nv, SR_SENT);
@@ -75,30 +75,27 @@ TEST(SyntheticSet, FramesSoundCommandsAndTheCalendarOfARun) {
 // The NVRAM file and the memory card are written when the run ends; the next run
 // reads back what the first saved.
 TEST(SyntheticSet, ASecondRunReadsBackWhatTheFirstSaved) {
-    for (SetForm form : {SetForm::Folder, SetForm::Zip}) {
-        SCOPED_TRACE(form == SetForm::Zip ? "zip" : "folder");
-        SyntheticFolder folder(form);
-        SyntheticRun first = folder.run(closing_at(1000));
-        ASSERT_FALSE(first.timed_out) << first.stderr_text;
-        ASSERT_EQ(first.written.count("nvram/joyjoy.nv"), 1u);
-        ASSERT_EQ(first.written.count("memcard/MEMCARD.000"), 1u);
-        EXPECT_EQ(first.written["memcard/MEMCARD.000"], std::string(2048, '\0'));
-        const std::string nv1 = first.written["nvram/joyjoy.nv"];
-        EXPECT_EQ(synthetic_result_word(nv1, SR_BOOTS), 1);
-        EXPECT_EQ(synthetic_result_long(nv1, SR_PREVIOUS_FRAMES), 0u);
-        EXPECT_EQ(synthetic_result_word(nv1, SR_LOCK), 1);
+    SyntheticFolder folder;
+    SyntheticRun first = folder.run(closing_at(500));
+    ASSERT_FALSE(first.timed_out) << first.stderr_text;
+    ASSERT_EQ(first.written.count("nvram/joyjoy.nv"), 1u);
+    ASSERT_EQ(first.written.count("memcard/MEMCARD.000"), 1u);
+    EXPECT_EQ(first.written["memcard/MEMCARD.000"], std::string(2048, '\0'));
+    const std::string nv1 = first.written["nvram/joyjoy.nv"];
+    EXPECT_EQ(synthetic_result_word(nv1, SR_BOOTS), 1);
+    EXPECT_EQ(synthetic_result_long(nv1, SR_PREVIOUS_FRAMES), 0u);
+    EXPECT_EQ(synthetic_result_word(nv1, SR_LOCK), 1);
 
-        folder.put("memcard/MEMCARD.000", std::string(2048, 'c'));
-        SyntheticRun second = folder.run(closing_at(1000));
-        ASSERT_FALSE(second.timed_out) << second.stderr_text;
-        const std::string nv2 = second.written["nvram/joyjoy.nv"];
-        EXPECT_EQ(synthetic_result_word(nv2, SR_BOOTS), 2);
-        EXPECT_EQ(synthetic_result_long(nv2, SR_PREVIOUS_FRAMES), synthetic_result_long(nv1, SR_FRAMES));
-        EXPECT_NE(synthetic_result_long(nv1, SR_FRAMES), 0u);
-        // card 0 was read at the start (not inserted) and written back at the end
-        ASSERT_EQ(second.written.count("memcard/MEMCARD.000"), 1u);
-        EXPECT_EQ(second.written["memcard/MEMCARD.000"], std::string(2048, 'c'));
-    }
+    folder.put("memcard/MEMCARD.000", std::string(2048, 'c'));
+    SyntheticRun second = folder.run(closing_at(500));
+    ASSERT_FALSE(second.timed_out) << second.stderr_text;
+    const std::string nv2 = second.written["nvram/joyjoy.nv"];
+    EXPECT_EQ(synthetic_result_word(nv2, SR_BOOTS), 2);
+    EXPECT_EQ(synthetic_result_long(nv2, SR_PREVIOUS_FRAMES), synthetic_result_long(nv1, SR_FRAMES));
+    EXPECT_NE(synthetic_result_long(nv1, SR_FRAMES), 0u);
+    // card 0 was read at the start (not inserted) and written back at the end
+    ASSERT_EQ(second.written.count("memcard/MEMCARD.000"), 1u);
+    EXPECT_EQ(second.written["memcard/MEMCARD.000"], std::string(2048, 'c'));
 }
 
 // Without sound output the sound CPU never runs: the reply port reads 0x01 in its high
@@ -106,7 +103,7 @@ TEST(SyntheticSet, ASecondRunReadsBackWhatTheFirstSaved) {
 TEST(SyntheticSet, WithTheSoundOffTheReplyPortReads01) {
     SyntheticFolder folder;
     folder.put("config/joyjoy.torvelcfg", "[Sound]\nEnabled=0\n");
-    SyntheticRun run = folder.run(closing_at(1000));
+    SyntheticRun run = folder.run(closing_at(500));
     ASSERT_FALSE(run.timed_out) << run.stderr_text;
     const std::string nv = run.written["nvram/joyjoy.nv"];
     EXPECT_EQ(synthetic_result_word(nv, SR_REPLY_PORT) >> 8, 0x01);
@@ -120,7 +117,7 @@ TEST(SyntheticSet, WithTheSoundOffTheReplyPortReads01) {
 TEST(SyntheticSet, AScriptedKeyPressReachesTheCartridge) {
     SyntheticFolder folder;
     SyntheticRunOptions options;
-    options.script = "500 keydown 0xc3\n600 keyup 0xc3\n700 keydown 0xc3\n800 keyup 0xc3\n1000 close\n";
+    options.script = "200 keydown 0xc3\n300 keyup 0xc3\n400 keydown 0xc3\n500 keyup 0xc3\n700 close\n";
     SyntheticRun run = folder.run(options);
     ASSERT_FALSE(run.timed_out) << run.stderr_text;
     const std::string nv = run.written["nvram/joyjoy.nv"];

@@ -62,11 +62,15 @@ struct FileState {
     fs::file_time_type written;
     bool operator==(const FileState &) const = default;
 };
+// The program and the ROM sets are not followed: the program does not write them.
 static std::map<std::string, FileState> contents_of(const std::string &root) {
     std::map<std::string, FileState> files;
-    for (const fs::directory_entry &e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file())
-            files[fs::relative(e.path(), root).generic_string()] = {slurp(e.path()), e.last_write_time()};
+    const std::string program = fs::path(DRAVENLOK_PROGRAM).filename().string();
+    for (auto e = fs::recursive_directory_iterator(root); e != fs::recursive_directory_iterator(); ++e) {
+        std::string name = fs::relative(e->path(), root).generic_string();
+        if (e->is_directory() && name == "roms") e.disable_recursion_pending();
+        if (e->is_regular_file() && name != program) files[name] = {slurp(e->path()), e->last_write_time()};
+    }
     return files;
 }
 

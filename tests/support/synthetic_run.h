@@ -4,7 +4,7 @@
 // and the game set "joyjoy" (as folders or as zip archives), the empty folders the
 // program writes to ("nvram", "memcard", "config", "hi", "screenshots") and whatever
 // files the test puts there first. A run hands back the exit code, stderr, "log.txt"
-// and every file the run made or changed.
+// and every file the run made or changed (the program and "roms" are not followed).
 //
 // The set is built from tests/fixtures/neogeo (target neogeo_synthetic_set, under
 // build/synthetic/); link `synthetic_run` and the test depends on the set and the
