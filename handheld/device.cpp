@@ -367,8 +367,7 @@ static int headless_message_box(const char *text, const char *caption, UINT) {
     return 0;  // the caller takes the first button
 }
 
-// Told on stderr, so that a test sees another program's request arrive.
-static void headless_raise() { std::fprintf(stderr, "handheld: brought to the front\n"); }
+static void headless_raise() {}
 
 const Backend headless_backend = {"headless",       headless_open,    headless_close,       headless_next_event,
                                   headless_wait_event, headless_present, headless_message_box, headless_raise};

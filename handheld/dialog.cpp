@@ -122,9 +122,15 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE, const DLGTEMPLATE *dialog, HWND owner
     INT_PTR result = -1;
     if (d) {
         if (!d->dialog_ended) ShowWindow(d, SW_SHOW);
+        // The loop looks at the dialog's end before each wait: a scripted event may end
+        // it without a message.
         MSG m;
         while (local_window(d) && !d->dialog_ended) {
-            if (!GetMessageW(&m, nullptr, 0, 0)) {
+            if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                if (!d->dialog_ended) wait_for_input();
+                continue;
+            }
+            if (m.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(m.wParam));  // for the loop outside
                 break;
             }

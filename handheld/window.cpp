@@ -125,7 +125,11 @@ static void serve_registry() {
                 ++it;
                 continue;
             }
-            if (n == 1 && request == 'F') bring_to_front(w);
+            if (n == 1 && request == 'F') {
+                bring_to_front(w);
+                // Told headless, so that a test sees another program's request arrive.
+                if (handheld_headless()) std::fprintf(stderr, "handheld: brought to the front by another program\n");
+            }
             ::close(*it);
             it = w->requests.erase(it);
         }
@@ -761,18 +765,20 @@ BOOL PeekMessageW(MSG *msg, HWND window, UINT first, UINT last, UINT remove) {
     return FALSE;
 }
 
+void wait_for_input() {
+    // What changed is painted before the program waits.
+    paint_screen();
+    if (!queue.empty()) return;
+    if (!handheld_wait_for_event()) {
+        std::fprintf(stderr, "no more input: the program waits for a person\n");
+        std::exit(HANDHELD_EXIT_NO_INPUT);
+    }
+}
+
 BOOL GetMessageW(MSG *msg, HWND window, UINT first, UINT last) {
     MSG taken;
     if (!msg) msg = &taken;
-    while (!PeekMessageW(msg, window, first, last, PM_REMOVE)) {
-        // What changed is painted before the program waits.
-        paint_screen();
-        if (PeekMessageW(msg, window, first, last, PM_REMOVE)) break;
-        if (!handheld_wait_for_event()) {
-            std::fprintf(stderr, "no more input: the program waits for a person\n");
-            std::exit(HANDHELD_EXIT_NO_INPUT);
-        }
-    }
+    while (!PeekMessageW(msg, window, first, last, PM_REMOVE)) wait_for_input();
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 

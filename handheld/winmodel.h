@@ -60,6 +60,10 @@ void paint_screen();
 // program does not wait, a progress bar).
 void paint_window_now(HWND window);
 
+// Paints what changed and waits until input may have come (or ends the program when
+// none can come).
+void wait_for_input();
+
 // Registers a class the stand-in draws itself.
 void register_builtin_class(const WCHAR *name, WNDPROC proc, PaintProc paint);
 // Sends WM_COMMAND with a notification code to a control's parent.
