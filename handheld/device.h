@@ -74,8 +74,8 @@ int handheld_message_box(const char *text, const char *caption, UINT type);
 //   tab <id> <index>    a tab of a tab control chosen
 //   menu <command>      a command of the menu bar chosen (a grey one is refused)
 //   key <vk>            a key pressed and released
-//   pause <ms>          waits up to that long in real time for another program to bring
-//                       this one to the front
+//   pause <ms>          waits up to that long in real time until another program has
+//                       brought this one to the front
 // An event that cannot be done (no such control) ends the program with a message naming
 // its line (HANDHELD_EXIT_SETTINGS).
 // An event is due once the clock has reached its time. HANDHELD_SCRIPT=<file> loads one

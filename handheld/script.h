@@ -11,8 +11,8 @@ void tap_at(int x, int y);
 // Runs an event of the script that names a control; an event that cannot be done ends
 // the program with a message naming its line.
 void run_script_event(const DeviceEvent &event);
-// Serves other processes' requests for at most this long (real time), ending early
-// when one brings a window of this process to the front.
+// Serves other processes' requests for at most this long (real time), ending as soon
+// as one has brought a window of this process to the front.
 void serve_other_processes(uint64_t real_ms);
 // The shown control with this id in the topmost usable window, or null.
 HWND find_shown_control(HWND window, int id);

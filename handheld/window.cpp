@@ -102,6 +102,7 @@ static int connect_to(const std::string &name) {
 }
 
 static void raise_window(HandheldWindow *w);
+static int requests_from_others;
 
 static void bring_to_front(HandheldWindow *w) {
     window_state.foreground = w;
@@ -127,6 +128,7 @@ static void serve_registry() {
             }
             if (n == 1 && request == 'F') {
                 bring_to_front(w);
+                requests_from_others++;
                 // Told headless, so that a test sees another program's request arrive.
                 if (handheld_headless()) std::fprintf(stderr, "handheld: brought to the front by another program\n");
             }
@@ -738,11 +740,10 @@ static void pump() {
     }
 }
 
-// Serves other processes' requests for a while (a script's pause), until one brings a
-// window of this process to the front.
+// Serves other processes' requests for a while (a script's pause), until one has brought
+// a window of this process to the front (at once when one has already).
 void serve_other_processes(uint64_t real_ms) {
-    int before = window_state.foreground_requests;
-    for (uint64_t waited = 0; waited < real_ms && window_state.foreground_requests == before; waited += 2) {
+    for (uint64_t waited = 0; waited < real_ms && requests_from_others == 0; waited += 2) {
         serve_registry();
         ::usleep(2000);
     }
