@@ -23,6 +23,7 @@ struct Line {
 static TTF_Font *fonts[2];
 static int font_scale;
 static std::map<std::pair<std::wstring, bool>, Line> lines;
+static std::map<std::pair<std::wstring, bool>, int> widths;
 
 static TTF_Font *font(bool bold) {
     int scale = screen_scale();
@@ -31,6 +32,7 @@ static TTF_Font *font(bool bold) {
             if (f) TTF_CloseFont(f);
         fonts[0] = fonts[1] = nullptr;
         lines.clear();
+        widths.clear();
         font_scale = scale;
     }
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
@@ -69,7 +71,18 @@ static const Line &line_of(const std::wstring &text, bool bold) {
     return lines.emplace(key, std::move(line)).first->second;
 }
 
-int text_width(const std::wstring &text, bool bold) { return line_of(text, bold).width; }
+// Measured without drawing: a long text is cut by measuring many of its beginnings.
+
+int text_width(const std::wstring &text, bool bold) {
+    auto key = std::make_pair(text, bold);
+    auto found = widths.find(key);
+    if (found != widths.end()) return found->second;
+    if (widths.size() > 20000) widths.clear();
+    int w = 0, h = 0;
+    TTF_Font *f = font(bold);
+    if (f && !text.empty()) TTF_SizeUTF8(f, narrow(text.c_str()).c_str(), &w, &h);
+    return widths.emplace(key, w).first->second;
+}
 
 int text_height() {
     TTF_Font *f = font(false);
@@ -97,9 +110,14 @@ void draw_text(HDC dc, const RECT &r, const std::wstring &text, TextAlign align,
     if (room <= 0 || text.empty()) return;
     std::wstring shown = text;
     if (text_width(shown, bold) > room) {
-        // Cut at a character and end with "..." so that it fits.
-        while (!shown.empty() && text_width(shown + L"...", bold) > room) shown.pop_back();
-        shown += L"...";
+        // The longest beginning that fits with "..." after it.
+        size_t low = 0, high = text.size();
+        while (low < high) {
+            size_t mid = (low + high + 1) / 2;
+            if (text_width(text.substr(0, mid) + L"...", bold) <= room) low = mid;
+            else high = mid - 1;
+        }
+        shown = text.substr(0, low) + L"...";
     }
     const Line &line = line_of(shown, bold);
     int x = r.left;

@@ -3,6 +3,15 @@
 build=${1:-build}
 program=()
 if [ -x "$build/bin/Harrowmeadling" ]; then program=("$build/bin/Harrowmeadling")
+  # The synthetic ROM set of the tests goes into the launcher's "roms" folder, each set
+  # under the name it is packaged as, never over a set of that name already there.
+  if [ -d "$build/synthetic/folder/roms" ]; then
+    mkdir -p "$build/bin/roms"
+    for set in "$build"/synthetic/folder/roms/*; do
+      name=$(basename "$set")
+      [ -e "$build/bin/roms/$name" ] || [ -e "$build/bin/roms/$name.zip" ] || cp -r "$set" "$build/bin/roms/$name"
+    done
+  fi
 elif [ -x "$build/bin/dravenlok" ]; then program=("$build/bin/dravenlok" ${GAME:+"$GAME"})
 else
   echo "No program is built yet; running the test suite instead."

@@ -56,6 +56,8 @@ void resize_from(HWND window, const RECT &kept, int taller) {
 
 HWND game_list_view() { return list_view; }
 HWND screenshot_pane() { return screenshot_pane_window; }
+HWND information_pane() { return info_pane; }
+HWND game_menu_bar() { return menu_bar; }
 
 int find_catalogue_entry(const WCHAR *short_name) {
     if (!short_name) return -1;
@@ -256,7 +258,11 @@ INT_PTR info_pane_proc(HWND pane, UINT message, WPARAM wparam, LPARAM) {
 }
 
 static void run_modal(int dialog, DLGPROC proc) {
+    // The dialogs are the backdrop's, which takes no input meanwhile; the main dialog
+    // takes none either, or its menu would open them again inside each other.
+    EnableWindow(main_dialog, FALSE);
     DialogBoxParamW(launcher_instance, MAKEINTRESOURCE(dialog), backdrop_window, proc, 0);
+    EnableWindow(main_dialog, TRUE);
     SetForegroundWindow(main_dialog);
     SHFullScreen(main_dialog, SHFS_HIDETASKBAR);
     UpdateWindow(main_dialog);

@@ -30,7 +30,9 @@ void enable_game_commands(bool on);
 
 // The list view, the detail panes and the menu bar, while the main dialog lives.
 HWND game_list_view();
+HWND information_pane();
 HWND screenshot_pane();
+HWND game_menu_bar();
 
 // Of the screenshot pane and the configuration dialog (their own files).
 INT_PTR screenshot_pane_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

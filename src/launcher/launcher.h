@@ -24,9 +24,10 @@ LRESULT launcher_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 // Fills launcher_folder; 0 when the program's path does not fit its 260 characters
 // (the folder is then empty and nothing may be opened).
 int find_launcher_folder();
-// Cuts the path after its last '/', else after its last '\'; *file_part points to what
-// followed the cut (the whole path when it has no separator and is taken as the folder).
-void split_launcher_path(WCHAR *path, WCHAR **file_part);
+// Cuts the path after its last '/', else after its last '\'; what followed the cut goes
+// to file_part (MAX_PATH characters; the whole path when it has no separator and is
+// taken as the folder).
+void split_launcher_path(WCHAR *path, WCHAR *file_part);
 // base + layout number x 5000; the first call chooses the layout (and ends the program
 // on a landscape screen).
 int layout_resource_id(int base);

@@ -72,11 +72,11 @@ int launcher_init_instance(HINSTANCE instance, int show_command) {
     return 1;
 }
 
-void split_launcher_path(WCHAR *path, WCHAR **file_part) {
+void split_launcher_path(WCHAR *path, WCHAR *file_part) {
     WCHAR *cut = std::wcsrchr(path, L'/');
     if (!cut) cut = std::wcsrchr(path, L'\\');
     WCHAR *rest = cut ? cut + 1 : path + std::wcslen(path);
-    if (file_part) *file_part = cut ? rest : path;
+    if (file_part) std::wcscpy(file_part, cut ? rest : path);
     *rest = 0;
 }
 

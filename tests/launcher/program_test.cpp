@@ -193,11 +193,12 @@ TEST_F(LauncherProgram, StartGameLaunchesTheEmulatorOrSaysItCannot) {
 // A long run of random taps anywhere but on the menu bar's "Actions" (whose Start game
 // and Quit would end it early) and of random keys ends with the shell's close.
 TEST_F(LauncherProgram, RandomTapsAndKeysEndCleanly) {
+    const int random_events = 10000;
     std::mt19937 random(20);
     std::ostringstream script;
     const int keys[] = {0x25, 0x26, 0x27, 0x28, 0x0D, 0x1B, 0x20, 0xC1, 0xC2, 0xC3, 0x41};
     int ms = 0;
-    for (int i = 0; i < 10000; i++, ms += 5) {
+    for (int i = 0; i < random_events; i++, ms += 5) {
         if (random() % 4 == 0) {
             script << ms << " key " << keys[random() % std::size(keys)] << "\n";
             continue;
