@@ -19,7 +19,12 @@ RECT client_of(HWND window) {
 
 struct StaticState {
     HBITMAP image;
+    bool owns_image;  // loaded from the template: it goes with the control
 };
+
+void static_owns_image(HWND control) {
+    if (local_window(control) && control->class_name == WC_STATIC) control_state<StaticState>(control)->owns_image = true;
+}
 
 static LRESULT static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto *s = control_state<StaticState>(window);
@@ -27,6 +32,8 @@ static LRESULT static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case STM_SETIMAGE:
     case STM_SETICON: {
         HBITMAP old = s->image;
+        if (s->owns_image) DeleteObject(old), old = nullptr;
+        s->owns_image = false;
         s->image = message == STM_SETICON ? icon_picture(reinterpret_cast<HICON>(lparam))
                                           : reinterpret_cast<HBITMAP>(lparam);
         invalidate_screen();
@@ -34,6 +41,10 @@ static LRESULT static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         return reinterpret_cast<LRESULT>(old);
     }
     case STM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
+    case WM_DESTROY:
+        if (s->owns_image) DeleteObject(s->image);
+        s->image = nullptr;
+        return 0;
     case WM_LBUTTONUP:
         if (window->style & SS_NOTIFY) notify_parent(window, STN_CLICKED);
         return 0;

@@ -28,3 +28,5 @@ void register_menu_classes();
 void reset_menus();
 // A drop-down list's item chosen as a user would; false when there is none.
 bool choose_combo_item(HWND combo, int item);
+// The static picture frees its bitmap when it goes (one the dialog loaded for it).
+void static_owns_image(HWND control);

@@ -1,6 +1,7 @@
 #include "handheld/dialog.h"
 
 #include "handheld/controls.h"
+#include "handheld/controls_internal.h"
 #include "handheld/device.h"
 #include "handheld/resource.h"
 #include "handheld/window.h"
@@ -86,9 +87,10 @@ static HWND make_dialog(const DLGTEMPLATE *t, HWND parent, DLGPROC proc, LPARAM 
         HWND control = CreateWindowExW(0, item.class_name, text, item.style | WS_CHILD, units_x(item.x),
                                        units_y(item.y), units_x(item.cx), units_y(item.cy), d,
                                        reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), nullptr, nullptr);
-        if (control && item.text && IS_INTRESOURCE(item.text) && (item.style & 0x1f) == SS_BITMAP)
-            SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP,
-                         reinterpret_cast<LPARAM>(LoadBitmapW(nullptr, item.text)));
+        if (control && item.text && IS_INTRESOURCE(item.text) && (item.style & 0x1f) == SS_BITMAP) {
+            SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(LoadBitmapW(nullptr, item.text)));
+            static_owns_image(control);
+        }
     }
     d->dialog_proc = proc;
     HWND focus_first = first_tab_stop(d);

@@ -65,8 +65,15 @@ HANDLE LoadImageW(HINSTANCE, const WCHAR *name, UINT type, int width, int height
     return b ? new HandheldIcon{b} : nullptr;
 }
 
+// A shared icon, kept for the program's life as the device keeps it.
 HICON LoadIconW(HINSTANCE instance, const WCHAR *name) {
-    return static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, 0, 0, 0));
+    static auto *shared = new std::vector<std::pair<const PictureResource *, HICON>>;  // outlives the exit
+    const PictureResource *p = picture(name, RT_ICON);
+    for (auto &[picture_of, icon] : *shared)
+        if (picture_of == p) return icon;
+    HICON icon = static_cast<HICON>(LoadImageW(instance, name, IMAGE_ICON, 0, 0, 0));
+    if (icon) shared->push_back({p, icon});
+    return icon;
 }
 
 HBITMAP LoadBitmapW(HINSTANCE instance, const WCHAR *name) {

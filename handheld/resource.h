@@ -55,6 +55,7 @@ constexpr UINT LR_DEFAULTSIZE = 0x0040;
 
 // An icon (HICON) or a bitmap (HBITMAP) from the resources; null when there is none.
 HANDLE LoadImageW(HINSTANCE instance, const WCHAR *name, UINT type, int width, int height, UINT flags);
+// Shared: the same icon for every call, never destroyed.
 HICON LoadIconW(HINSTANCE instance, const WCHAR *name);
 HBITMAP LoadBitmapW(HINSTANCE instance, const WCHAR *name);
 BOOL DestroyIcon(HICON icon);

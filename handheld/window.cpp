@@ -767,8 +767,16 @@ BOOL PeekMessageW(MSG *msg, HWND window, UINT first, UINT last, UINT remove) {
 }
 
 void wait_for_input() {
-    // What changed is painted before the program waits.
-    paint_screen();
+    // What changed is painted before the program waits; headless, at most every 50 ms of
+    // the clock, as a display refreshes (a screenshot paints at once).
+    static uint64_t painted_at;
+    static bool painted;
+    uint64_t now = handheld_clock_peek();
+    if (!handheld_headless() || !painted || now - painted_at >= 50000 || now < painted_at) {
+        paint_screen();
+        painted_at = now;
+        painted = true;
+    }
     if (!queue.empty()) return;
     if (!handheld_wait_for_event()) {
         std::fprintf(stderr, "no more input: the program waits for a person\n");

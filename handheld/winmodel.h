@@ -41,6 +41,10 @@ struct HandheldWindow {
     std::string registry_name;
     int listen_fd;  // accepts requests from other processes; -1 when another window holds the name
     std::vector<int> requests;  // connections whose request has not arrived yet
+
+    ~HandheldWindow() {
+        if (control && free_control) free_control(control);
+    }
 };
 
 // A live window of this process, or null.
