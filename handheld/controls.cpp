@@ -20,6 +20,9 @@ RECT client_of(HWND window) {
 struct StaticState {
     HBITMAP image;
     bool owns_image;  // loaded from the template: it goes with the control
+    ~StaticState() {
+        if (owns_image) DeleteObject(image);
+    }
 };
 
 void static_owns_image(HWND control) {
@@ -41,10 +44,6 @@ static LRESULT static_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         return reinterpret_cast<LRESULT>(old);
     }
     case STM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
-    case WM_DESTROY:
-        if (s->owns_image) DeleteObject(s->image);
-        s->image = nullptr;
-        return 0;
     case WM_LBUTTONUP:
         if (window->style & SS_NOTIFY) notify_parent(window, STN_CLICKED);
         return 0;
