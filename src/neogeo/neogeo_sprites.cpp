@@ -157,7 +157,10 @@ VECTOR_CODE static void draw_fix_lines_ssse3(void *const *rows, const uint8_t *p
     }
 }
 
-int sprite_rows_vector = __builtin_cpu_supports("ssse3") ? 1 : 0;
+int sprite_rows_vector = [] {
+    __builtin_cpu_init();  // this may run before the library's own constructors
+    return __builtin_cpu_supports("ssse3") ? 1 : 0;
+}();
 #else
 int sprite_rows_vector = 0;
 #endif
@@ -326,17 +329,15 @@ static void draw_sprites(ScreenBitmap *bitmap, const ClipRect &clip) {
                 lines = fall >= 0 ? fall / 256 + 1 : 0;
                 vaccumulator += 256 * lines - 16 * (vshrink + 1);
             } else if (vshrink != 255) {
-                // Source rows are dropped evenly; the accumulator runs on over the sprite's
-                // tiles. Without branches: the drawn rows follow no pattern a predictor learns.
+                // Source rows are dropped evenly; the accumulator runs on over the sprite's tiles.
                 lines = 0;
                 int previous = 0;
                 for (int k = 0; k < 16; k++) {
                     vaccumulator -= vshrink + 1;
-                    const int drawn = vaccumulator <= 0;
-                    vaccumulator += drawn << 8;
-                    v.line_steps[lines] = static_cast<int8_t>(k - previous);  // kept only when drawn
-                    previous = drawn ? k : previous;
-                    lines += drawn;
+                    if (vaccumulator > 0) continue;
+                    vaccumulator += 256;
+                    v.line_steps[lines++] = static_cast<int8_t>(k - previous);
+                    previous = k;
                 }
                 steps = v.line_steps;
             }
