@@ -24,9 +24,12 @@ void send_sound_command(uint32_t, uint32_t data) {
     if (cpu_accepts_interrupts(SOUND_CPU)) start_oneshot_timer(0, Z80_NMI_ON_TIMER, interrupt_cpu_on_timer);
     int c = sound_handshake_counter;
     int cpu = active_cpu >= 0 ? active_cpu : 0;
-    change_cpu_suspend(cpu, 1, SUSPEND_TRIGGER);
-    cpu_schedule[cpu].awaited_trigger = TRIGGER_SOUND_HANDSHAKE + c;
-    start_oneshot_timer(HANDSHAKE_SECONDS, TRIGGER_SOUND_HANDSHAKE + c, fire_trigger_on_timer);
+    // Without a timer to wake it (the pool is empty) the 68000 does not wait at all,
+    // rather than for ever.
+    if (start_oneshot_timer(HANDSHAKE_SECONDS, TRIGGER_SOUND_HANDSHAKE + c, fire_trigger_on_timer)) {
+        change_cpu_suspend(cpu, 1, SUSPEND_TRIGGER);
+        cpu_schedule[cpu].awaited_trigger = TRIGGER_SOUND_HANDSHAKE + c;
+    }
     sound_handshake_counter = (c + 1) & 0xff;
 }
 

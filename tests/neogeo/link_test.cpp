@@ -53,6 +53,17 @@ TEST_F(Link, CommandStoresTheLatchThenSignalsAnNmiAndHoldsThe68000For50Microseco
     EXPECT_EQ(pending_timers().size(), before + 2);
 }
 
+// With no timer left to wake it, the 68000 goes on at once instead of waiting for ever.
+TEST_F(Link, WithThePoolEmptyThe68000DoesNotWait) {
+    bring_up();
+    change_cpu_suspend(0, 0, SUSPEND_RESET);
+    while (start_oneshot_timer(1.0, 0, nullptr)) {
+    }
+    send_sound_command(0, 0x0100);
+    EXPECT_EQ(cpu_schedule[0].suspend_reasons, 0);
+    EXPECT_EQ(sound_handshake_counter, 1);
+}
+
 // The Z80's NMI handler finds the new command in the latch; reading it clears the
 // pending flag, and the reply reaches the 68000's reply port.
 TEST_F(Link, TheZ80ReadsTheCommandOnItsNmiAndAnswers) {
