@@ -20,11 +20,16 @@ TabState *state(HWND w) { return control_state<TabState>(w); }
 
 int tab_height() { return text_height() + 6 * screen_scale(); }
 
-// Where each tab lies, left to right.
+// Where each tab lies, left to right. Tabs that would run past the control give up
+// some of their padding.
 std::vector<RECT> tab_rects(HWND w) {
     std::vector<RECT> out;
-    int x = 0, pad = 6 * screen_scale();
-    for (const std::wstring &t : state(w)->tabs) {
+    const std::vector<std::wstring> &tabs = state(w)->tabs;
+    int x = 0, pad = 6 * screen_scale(), texts = 0;
+    for (const std::wstring &t : tabs) texts += text_width(t);
+    const int count = static_cast<int>(tabs.size()), room = w->rect.right - w->rect.left - texts;
+    if (count && room < 2 * pad * count) pad = std::max(1, room / (2 * count));
+    for (const std::wstring &t : tabs) {
         int width = text_width(t) + 2 * pad;
         out.push_back({x, 0, x + width, tab_height()});
         x += width;

@@ -15,3 +15,13 @@ enum class GestureEdit { saved, consecutive, duplicated };
 // (0-4) and the "Enabled" box: refuses two equal strokes in a row, and a definition
 // another slot already has (the slot then keeps the new letters); else stores it.
 GestureEdit apply_gesture_edit(GameSettings *settings, int slot, const int selected[4], bool enabled);
+
+#include "handheld/dialog.h"
+
+INT_PTR gestures_page_proc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+// Refills the list from the record; no row is chosen afterwards.
+void fill_gesture_list();
+// Appends a row: the name, the icon of the enabled flag and the letters.
+void add_gesture_row(const WCHAR *name, const char *letters, int enabled);
+// The editor of the chosen gesture, run modally over the page.
+INT_PTR gesture_editor_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -25,18 +25,24 @@ constexpr uint32_t MAX_CHUNK_LENGTH = 0x7fffffff;
 constexpr uint64_t MAX_INFLATE_RATIO = 1032;
 
 uint32_t be32(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 int channels_of(uint8_t colour_type) {
     switch (colour_type) {
-    case 0: return 1;  // grey
-    case 2: return 3;  // RGB
-    case 3: return 1;  // palette
-    case 4: return 2;  // grey and alpha
-    case 6: return 4;  // RGB and alpha
-    default: return 0;
+        case 0:
+            return 1;  // grey
+        case 2:
+            return 3;  // RGB
+        case 3:
+            return 1;  // palette
+        case 4:
+            return 2;  // grey and alpha
+        case 6:
+            return 4;  // RGB and alpha
+        default:
+            return 0;
     }
 }
 
@@ -69,8 +75,7 @@ bool read_chunks(FILE *file, PngImage *image, long left) {
         if (left < 12 || !read_exact(file, head, 8)) return false;
         left -= 8;
         uint32_t length = be32(head), type = be32(head + 4);
-        if (length > MAX_CHUNK_LENGTH || static_cast<uint64_t>(length) + 4 > static_cast<uint64_t>(left))
-            return false;
+        if (length > MAX_CHUNK_LENGTH || static_cast<uint64_t>(length) + 4 > static_cast<uint64_t>(left)) return false;
         data.resize(length);
         if (!read_exact(file, data.data(), length)) return false;
         uint8_t stored[4];
@@ -81,43 +86,43 @@ bool read_chunks(FILE *file, PngImage *image, long left) {
         if (static_cast<uint32_t>(crc) != be32(stored)) return false;
 
         switch (type) {
-        case CHUNK_IDAT:
-            if (static_cast<uint64_t>(image->compressed_data.size()) + length > INT_MAX) return false;
-            image->compressed_data.insert(image->compressed_data.end(), data.begin(), data.end());
-            break;
-        case CHUNK_IEND:
-            image->compressed_size = static_cast<int>(image->compressed_data.size());
-            return true;
-        case CHUNK_IHDR:
-            if (length < 13) return false;
-            image->width = be32(&data[0]);
-            image->height = be32(&data[4]);
-            image->bit_depth = data[8];
-            image->colour_type = data[9];
-            image->compression_method = data[10];
-            image->filter_method = data[11];
-            image->interlace_method = data[12];
-            break;
-        case CHUNK_PLTE:
-            image->palette = data;
-            image->palette_entries = length / 3;
-            break;
-        case CHUNK_TRNS:
-            image->transparency = data;
-            image->transparency_length = length;
-            break;
-        case CHUNK_GAMA:
-            if (length >= 4) image->gamma = be32(&data[0]) * 0.00001;
-            break;
-        case CHUNK_PHYS:
-            if (length >= 9) {
-                image->x_pixels_per_unit = be32(&data[0]);
-                image->y_pixels_per_unit = be32(&data[4]);
-                image->unit = data[8];
-            }
-            break;
-        default:  // every other chunk, critical or not, is passed over
-            break;
+            case CHUNK_IDAT:
+                if (static_cast<uint64_t>(image->compressed_data.size()) + length > INT_MAX) return false;
+                image->compressed_data.insert(image->compressed_data.end(), data.begin(), data.end());
+                break;
+            case CHUNK_IEND:
+                image->compressed_size = static_cast<int>(image->compressed_data.size());
+                return true;
+            case CHUNK_IHDR:
+                if (length < 13) return false;
+                image->width = be32(&data[0]);
+                image->height = be32(&data[4]);
+                image->bit_depth = data[8];
+                image->colour_type = data[9];
+                image->compression_method = data[10];
+                image->filter_method = data[11];
+                image->interlace_method = data[12];
+                break;
+            case CHUNK_PLTE:
+                image->palette = data;
+                image->palette_entries = length / 3;
+                break;
+            case CHUNK_TRNS:
+                image->transparency = data;
+                image->transparency_length = length;
+                break;
+            case CHUNK_GAMA:
+                if (length >= 4) image->gamma = be32(&data[0]) * 0.00001;
+                break;
+            case CHUNK_PHYS:
+                if (length >= 9) {
+                    image->x_pixels_per_unit = be32(&data[0]);
+                    image->y_pixels_per_unit = be32(&data[4]);
+                    image->unit = data[8];
+                }
+                break;
+            default:  // every other chunk, critical or not, is passed over
+                break;
         }
     }
 }
@@ -182,11 +187,21 @@ int png_unfilter_rows(PngImage *image) {
             int upper_left = up && i >= bpp ? up[i - bpp] : 0;
             int add;
             switch (filter) {
-            case 1: add = left; break;
-            case 2: add = above; break;
-            case 3: add = (left + above) >> 1; break;
-            case 4: add = paeth(left, above, upper_left); break;
-            default: add = 0; break;  // none, or a filter the format does not know
+                case 1:
+                    add = left;
+                    break;
+                case 2:
+                    add = above;
+                    break;
+                case 3:
+                    add = (left + above) >> 1;
+                    break;
+                case 4:
+                    add = paeth(left, above, upper_left);
+                    break;
+                default:
+                    add = 0;
+                    break;  // none, or a filter the format does not know
             }
             out[i] = static_cast<uint8_t>(src[i] + add);
         }

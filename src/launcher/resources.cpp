@@ -6,6 +6,7 @@
 #include "handheld/controls.h"
 #include "handheld/dialog.h"
 #include "handheld/resource.h"
+#include "launcher/config_resources.h"
 #include "launcher/launcher.h"
 #include "launcher/pictures.h"
 #include "launcher/resources.h"
@@ -164,4 +165,5 @@ void register_launcher_resources() {
     if (done) return;
     done = true;
     register_resources(resources, std::size(resources));
+    register_config_resources();
 }

@@ -36,11 +36,17 @@ inline Bytes ihdr(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour
 
 inline int channels(uint8_t colour) {
     switch (colour) {
-    case 0: case 3: return 1;
-    case 2: return 3;
-    case 4: return 2;
-    case 6: return 4;
-    default: return 0;
+        case 0:
+        case 3:
+            return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -63,8 +69,7 @@ struct Picture {
 };
 
 // Deterministic pixel bytes that exercise every filter's carries and Paeth's ties.
-inline Picture make_picture(uint32_t width, uint32_t height, uint8_t depth = 8, uint8_t colour = 2,
-                            uint32_t seed = 1) {
+inline Picture make_picture(uint32_t width, uint32_t height, uint8_t depth = 8, uint8_t colour = 2, uint32_t seed = 1) {
     Picture p{width, height, depth, colour, {}};
     p.pixels.resize(p.row_bytes() * height);
     uint32_t s = seed;
@@ -91,10 +96,18 @@ inline Bytes filter_rows(const Picture &p, const Bytes &filters) {
             int a = i >= bpp ? cur[i - bpp] : 0, b = up ? up[i] : 0, c = up && i >= bpp ? up[i - bpp] : 0;
             int pred = 0;
             switch (f) {
-            case 1: pred = a; break;
-            case 2: pred = b; break;
-            case 3: pred = (a + b) / 2; break;
-            case 4: pred = predict_paeth(a, b, c); break;
+                case 1:
+                    pred = a;
+                    break;
+                case 2:
+                    pred = b;
+                    break;
+                case 3:
+                    pred = (a + b) / 2;
+                    break;
+                case 4:
+                    pred = predict_paeth(a, b, c);
+                    break;
             }
             out.push_back(static_cast<uint8_t>(cur[i] - pred));
         }
@@ -116,7 +129,7 @@ struct Extra {
 };
 
 struct Options {
-    Bytes filters;          // per row, cycled
+    Bytes filters;           // per row, cycled
     size_t idat_chunks = 1;  // the zlib stream cut into this many IDAT chunks (at least one byte each)
     std::vector<Extra> before_idat;
     std::vector<Extra> after_idat;

@@ -1,10 +1,11 @@
 // The launcher's PNG reader on files the tests encode themselves, and on damaged ones.
+#include "launcher/png_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "launcher/png_reader.h"
 #include "png_fixture.h"
 
 namespace {
@@ -97,8 +98,9 @@ TEST(PngReader, KeepsAncillaryChunksAndPassesOverOthers) {
     put32(phys, 2835);
     put32(phys, 2836);
     phys.push_back(1);
-    o.before_idat = {{"tEXt", {'a', 0, 'b'}}, {"gAMA", gama}, {"pHYs", phys}, {"PLTE", {1, 2, 3, 4, 5, 6, 7}},
-                     {"tRNS", {9, 8}}, {"prVt", Bytes(100, 0xee)}, {"zzZZ", {}}};
+    o.before_idat = {
+        {"tEXt", {'a', 0, 'b'}},    {"gAMA", gama}, {"pHYs", phys}, {"PLTE", {1, 2, 3, 4, 5, 6, 7}}, {"tRNS", {9, 8}},
+        {"prVt", Bytes(100, 0xee)}, {"zzZZ", {}}};
     o.after_idat = {{"tIME", Bytes(7, 1)}};
     o.idat_chunks = 2;
     PngImage image{};
