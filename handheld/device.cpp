@@ -203,8 +203,11 @@ bool handheld_wait_for_event() {
 
 // ---- the clock
 
+// Headless, time moves only as the program reads it: each reading is a few microseconds
+// later, so a busy wait ends at once and a frame lasts its period, not its period plus
+// the readings made in it (the frame rate the program measures stays that of the game).
 static uint64_t virtual_us;
-static uint64_t virtual_step = 1000;
+static uint64_t virtual_step = 10;
 
 static uint64_t host_us() {
     timespec ts;

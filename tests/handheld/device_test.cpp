@@ -86,11 +86,13 @@ TEST(HandheldClock, VirtualClockMovesOnWithEveryReadSoNothingWaits) {
     EXPECT_EQ(f.QuadPart, 1000000);
     QueryPerformanceCounter(&a);
     QueryPerformanceCounter(&b);
-    EXPECT_EQ(b.QuadPart - a.QuadPart, 1000);
-    // A frame's busy wait ends after a few reads.
+    EXPECT_EQ(b.QuadPart - a.QuadPart, 10);
+    // A frame's busy wait ends at once in host time and within a reading of its target, so
+    // a headless frame lasts its period and the measured frame rate is the game's.
     int reads = 0;
     for (QueryPerformanceCounter(&a); b.QuadPart < a.QuadPart + 16667; reads++) QueryPerformanceCounter(&b);
-    EXPECT_LE(reads, 17);
+    EXPECT_LE(reads, 1667);
+    EXPECT_LT(b.QuadPart - (a.QuadPart + 16667), 10);
     DWORD t = GetTickCount();
     handheld_clock_advance(5000000);
     EXPECT_GE(GetTickCount() - t, 5000u);
