@@ -1,7 +1,7 @@
 // The launcher's list rebuilt over the whole catalogue with every ROM set present:
-// 2,048 entries, up to two folder searches each, sorted insertion and the progress bar.
+// 2,048 entries, up to two folder searches each, sorted insertion and the progress bar;
+// and a screenshot read and converted for the pane.
 #include <benchmark/benchmark.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +17,10 @@
 #include "launcher/catalogue.h"
 #include "launcher/game_list.h"
 #include "launcher/launcher.h"
+#include "launcher/png_fixture.h"
+#include "launcher/png_reader.h"
 #include "launcher/resources.h"
+#include "launcher/screenshot_pane.h"
 
 namespace {
 
@@ -45,6 +48,20 @@ void BM_RebuildGameList(benchmark::State &state) {
     for (auto _ : state) rebuild_game_list();
 }
 BENCHMARK(BM_RebuildGameList)->Unit(benchmark::kMillisecond);
+
+// A 320 x 224 screenshot with every row filter, in eight image data chunks.
+void BM_ReadScreenshot(benchmark::State &state) {
+    using namespace png_fixture;
+    const Bytes file = encode(make_picture(320, 224), {{0, 1, 2, 3, 4}, 8, {}, {}, 0});
+    static PngImage image;
+    static uint16_t out[320 * 224];
+    for (auto _ : state) {
+        FILE *f = fmemopen(const_cast<uint8_t *>(file.data()), file.size(), "rb");
+        if (!png_read_file(f, &image) || !convert_to_rgb565(image, out)) state.SkipWithError("not decoded");
+        std::fclose(f);
+    }
+}
+BENCHMARK(BM_ReadScreenshot)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

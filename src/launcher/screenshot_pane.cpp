@@ -124,6 +124,8 @@ uint16_t *create_rgb565_dib(HWND window, int width, int height) {
 
 void load_screenshot() {
     HWND pane = screenshot_window;
+    // The list is filled before the pane is made; the pane loads its picture itself.
+    if (!pane) return;
     FILE *file = open_screenshot();
     release_picture();
     int decoded = file ? png_read_file(file, &png_image) : 0;
@@ -141,7 +143,7 @@ void load_screenshot() {
         }
     }
     png_image.pixels = {};
-    if (pane) InvalidateRect(pane, nullptr, TRUE);
+    InvalidateRect(pane, nullptr, TRUE);
 }
 
 INT_PTR screenshot_pane_proc(HWND pane, UINT message, WPARAM wparam, LPARAM) {
