@@ -244,10 +244,17 @@ int read_coin_calendar_reply_port(uint32_t) {
 
 void write_controller_select(uint32_t, uint32_t data) { controller_select = data & 1; }
 
+int raster_frame_line() {
+    const int cpu = active_cpu >= 0 ? active_cpu : 0;
+    const int line = 261 - cpu_run_state[cpu].frame_irqs_left;
+    // A frame that began with the 68000 suspended gets no countdown of its own, and its
+    // calls count on from 262; they are still that frame's lines 1 to 261.
+    return line > 261 ? line - 261 : line;
+}
+
 int read_video_line_counter(uint32_t) {
     RasterIrqState &r = raster_irq_state;
-    int cpu = active_cpu >= 0 ? active_cpu : 0;
-    int l = 261 - cpu_run_state[cpu].frame_irqs_left;
+    int l = raster_frame_line();
     int flag = r.raster_irq_enabled && (l == r.raster_irq_line || l == r.raster_repeat_interval + r.last_raster_line)
                    ? 1
                    : l == 261;

@@ -48,6 +48,8 @@ int read_start_select_port(uint32_t offset);
 int read_service_port(uint32_t offset);
 int read_coin_calendar_reply_port(uint32_t offset);
 int read_video_line_counter(uint32_t offset);
+// The raster line of the running frame, 1 to 261, from CPU 0's frame interrupt countdown.
+int raster_frame_line();
 void write_controller_select(uint32_t offset, uint32_t data);
 void write_irq_control(uint32_t offset, uint32_t data);
 void write_raster_irq_position(uint32_t offset, uint32_t data);  // offset 0 high word, 2 low word

@@ -448,14 +448,6 @@ void board_raster_frame_finish(ScreenBitmap *, int) {
     refresh_pens();
 }
 
-static int raster_frame_line() {
-    const int cpu = active_cpu >= 0 ? active_cpu : 0;
-    const int line = 261 - cpu_run_state[cpu].frame_irqs_left;
-    // A frame that began with the 68000 suspended gets no countdown of its own, and its
-    // calls count on from 262; they are still that frame's lines 1 to 261.
-    return line > 261 ? line - 261 : line;
-}
-
 static bool frame_is_drawn() { return frameskip_table[frameskip_level][frameskip_position] == 0; }
 
 // F1 switches band drawing on and off, once per press.

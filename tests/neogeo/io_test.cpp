@@ -144,6 +144,9 @@ TEST_F(Board, LineCounterFlagsAndAnimation) {
     r.raster_irq_enabled = 1;
     r.raster_irq_line = 40;
     EXPECT_EQ(read_video_line_counter(0), 0x8003);
+    // A frame that began with the 68000 suspended counts on past 261: its line 40 still raises the flag.
+    cpu_run_state[0].frame_irqs_left = -1 - 39;
+    EXPECT_EQ(read_video_line_counter(0), 0x8003);
     cpu_run_state[0].frame_irqs_left = 0;
     active_cpu = -1;
 }
