@@ -157,6 +157,8 @@ static int binding_count(const InputFieldBinding *bindings) {
     return n;
 }
 
+static bool is_analog_kind(uint32_t kind) { return (kind & 0xff) >= IPT_PADDLE && (kind & 0xff) <= IPT_PEDAL; }
+
 static bool same_binding(const InputFieldBinding &a, const InputFieldBinding &b) {
     return a.kind == b.kind && a.bit_mask == b.bit_mask && a.idle_value == b.idle_value &&
            std::memcmp(&a.keys, &b.keys, sizeof a.keys) == 0;
@@ -176,13 +178,23 @@ static void read_game_settings(GameFile *file) {
         InputFieldBinding record = defaults[i];
         if (read_port_record(file, &record) || !same_binding(record, defaults[i])) return;
     }
-    // A current record changes only what the user can change: the setting and the keys.
-    // Its kind and bits stay the template's, as the default records have just shown.
+    // A current record changes only what the user can change: the setting and the keys, and
+    // of an analog field its reverse flag, key delta and sensitivity. The rest of its kind
+    // and its bits stay the template's, as the default records have just shown.
     for (int i = 0; i < count; i++) {
         InputFieldBinding record = current[i];
         if (read_port_record(file, &record)) return;
         current[i].idle_value = record.idle_value;
         current[i].keys = record.keys;
+        if (is_analog_kind(current[i].kind)) {
+            current[i].kind = (current[i].kind & ~IPF_REVERSE) | (record.kind & IPF_REVERSE);
+        } else if ((current[i].kind & 0xff) == IPT_EXTENSION && i > 0 && is_analog_kind(current[i - 1].kind)) {
+            // A sensitivity of 0 would divide by zero: only what the menu can set, 1 to 255.
+            for (int shift : {8, 16}) {
+                const uint32_t value = (record.kind >> shift) & 0xff;
+                if (value >= 1) current[i].kind = (current[i].kind & ~(0xffu << shift)) | value << shift;
+            }
+        }
     }
     InputPortState &s = input_port_state;
     for (int c = 0; c < 4; c++) s.coin_lockout[c] = s.coin_counter[c] = 0;

@@ -129,6 +129,48 @@ TEST_F(Settings, CurrentRecordsChangeOnlyTheSettingAndTheKeys) {
     EXPECT_EQ(machine_state.input_fields[0].bit_mask, 0xffff);
 }
 
+TEST_F(Settings, AnAnalogFieldKeepsItsSpeedSensitivityAndReverseFlag) {
+    static const InputField analog[] = {
+        {0xffff, 0xffff, IPT_PORT, nullptr},
+        {0x00ff, 0x0080, IPT_PADDLE, "Paddle"},
+        {0x0000, 0x00ff, IPT_EXTENSION | 30 << 8 | 4 << 16, nullptr},
+        {0, 0, IPT_END, nullptr},
+    };
+    std::free(machine_state.input_fields);
+    std::free(machine_state.input_defaults);
+    machine_state.input_fields = build_input_bindings(analog);
+    machine_state.input_defaults = build_input_bindings(analog);
+    const uint32_t paddle = IPT_PADDLE, extension = IPT_EXTENSION | 30 << 8 | 4 << 16;
+    const std::string defaults = record(IPT_PORT, 0xffff, 0xffff, {}) + record(paddle, 0xff, 0x80, {std_code(SEQ_DEFAULT)}) +
+                                 record(extension, 0, 0xff, {std_code(SEQ_DEFAULT)});
+    auto file_with = [&](uint32_t paddle_kind, uint32_t extension_kind) {
+        return std::string("ZOLTCFG\x08", 8) + be32(3) + defaults + record(IPT_PORT, 0xffff, 0xffff, {}) +
+               record(paddle_kind, 0xff, 0x80, {std_code(SEQ_DEFAULT)}) +
+               record(extension_kind, 0, 0xff, {std_code(SEQ_DEFAULT)});
+    };
+    struct Row {
+        const char *name;
+        uint32_t paddle_kind, extension_kind;
+        uint32_t paddle_after, extension_after;
+    } rows[] = {
+        {"what the menu sets is read back", paddle | IPF_REVERSE, IPT_EXTENSION | 45 << 8 | 9 << 16,
+         paddle | IPF_REVERSE, IPT_EXTENSION | 45 << 8 | 9 << 16},
+        {"no other flag, no other kind", IPT_COIN1 | IPF_CHEAT | IPF_RESET_CPU, IPT_BUTTON1 | 45 << 8 | 9 << 16, paddle,
+         IPT_EXTENSION | 45 << 8 | 9 << 16},
+        {"a sensitivity or delta of 0 keeps the template's", paddle, IPT_EXTENSION | 0 << 8 | 0 << 16, paddle, extension},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        machine_state.input_fields[1].kind = paddle;
+        machine_state.input_fields[2].kind = extension;
+        file("testgame") = file_with(r.paddle_kind, r.extension_kind);
+        EXPECT_EQ(load_input_settings(), 1);
+        EXPECT_EQ(machine_state.input_fields[1].kind, r.paddle_after);
+        EXPECT_EQ(machine_state.input_fields[2].kind, r.extension_after);
+        save_input_settings();
+    }
+}
+
 TEST_F(Settings, AUserFileCannotTakeAllKeysFromTheMenuOrCancel) {
     const uint32_t menu = 54, pause = 56, cancel = 70;
     file("default") = std::string("ZOLTDEF\x07", 8) + be32(menu) + sequence_bytes({std_code(KEY_TAB)}) + sequence_bytes({}) +
