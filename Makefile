@@ -57,7 +57,7 @@ demo: build
 	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ] && [ "$${HANDHELD_HEADLESS:-}" != 1 ]; then \
 	  cd $(DEMO) && ./dravenlok joyjoy; \
 	else \
-	  printf '9900 screenshot %s\n10000 close\n' "$(abspath $(DEMO))/screenshots/demo.png" > $(DEMO)/script.txt; \
+	  printf '20 keydown 0x28\n40 keyup 0x28\n60 keydown 0x26\n80 keyup 0x26\n120 keydown 0x25\n140 keyup 0x25\n9900 screenshot %s\n10000 close\n' "$(abspath $(DEMO))/screenshots/demo.png" > $(DEMO)/script.txt; \
 	  echo "No display: ten seconds of the demo, headless. It leaves $(DEMO)/log.txt,"; \
 	  echo "$(DEMO)/nvram/joyjoy.nv, $(DEMO)/memcard/MEMCARD.000 and $(DEMO)/screenshots/demo.png."; \
 	  cd $(DEMO) && HANDHELD_HEADLESS=1 HANDHELD_SCRIPT=script.txt ./dravenlok joyjoy; \

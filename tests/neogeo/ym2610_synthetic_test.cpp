@@ -48,9 +48,6 @@ TEST(Ym2610EndToEnd, ToneNoteAndBurstComeWhereTheirCommandsWent) {
     SyntheticFolder folder;
     folder.put("config/joyjoy.torvelcfg", "[Sound]\nFrequency=2\nStereo=0\n");  // 44,100 Hz mono
     SyntheticRunOptions options;
-    // Left, Right and Up first, for start-up notices; the game ignores them.
-    options.script = "200 keydown 0x25\n300 keyup 0x25\n400 keydown 0x27\n500 keyup 0x27\n"
-                     "800 keydown 0x26\n900 keyup 0x26\n";
     for (int ms : {1500, 2500, 3300, 3700, 3850})
         options.script += std::to_string(ms) + " keydown 0x0d\n" + std::to_string(ms + 50) + " keyup 0x0d\n";
     options.script += "5000 close\n";

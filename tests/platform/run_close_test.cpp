@@ -13,11 +13,6 @@ namespace {
 // The emulator's entry returns 1 after a run; a close ends with the same.
 constexpr int RUN_ENDED = 1;
 
-// Left and Right type the start-up notices' "OK", Up is the key that ends the game's
-// information screen; then the game runs.
-const std::string START_KEYS = "200 keydown 0x25\n300 keyup 0x25\n400 keydown 0x27\n500 keyup 0x27\n"
-                               "800 keydown 0x26\n900 keyup 0x26\n";
-
 // What a quit leaves: the NVRAM file of a game that ran, the input settings, a whole WAV file.
 void expect_quit_files(const SyntheticRun &run) {
     EXPECT_EQ(run.exit_code, RUN_ENDED) << run.stderr_text;
@@ -48,7 +43,7 @@ void expect_quit_files(const SyntheticRun &run) {
 TEST(RunClose, ScriptedCloseEndsTheRunAsAQuitDoes) {
     SyntheticFolder folder;
     SyntheticRunOptions options;
-    options.script = START_KEYS + "3000 close\n";
+    options.script = "3000 close\n";  // after the notices, which the run answers
     options.env = {{"HANDHELD_WAV", folder.path() + "/out.wav"}};
     SyntheticRun run = folder.run(options);
     EXPECT_FALSE(run.timed_out);
@@ -58,7 +53,6 @@ TEST(RunClose, ScriptedCloseEndsTheRunAsAQuitDoes) {
 TEST(RunClose, SigtermEndsTheRunAsAQuitDoes) {
     SyntheticFolder folder;
     SyntheticRunOptions options;
-    options.script = START_KEYS;
     options.env = {{"HANDHELD_WAV", folder.path() + "/out.wav"}};
     options.seconds = 1;  // then SIGTERM; headless, a second is many seconds of the game
     SyntheticRun run = folder.run(options);

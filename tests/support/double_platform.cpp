@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/cpuexec.h"
 #include "machine/driver.h"
 #include "machine/osdepend.h"
+#include "ui/ui.h"
 #include "video/tiles.h"
 #include "support/doubles.h"
 
@@ -17,6 +19,7 @@ float pause_dim = 1.0f;
 
 FrameAudioOutput frame_audio;
 int output_master_volume = 256;
+int output_attenuation_db;
 
 int frameskip_level;
 int frameskip_position;
@@ -37,6 +40,13 @@ int platform_start() {
 
 ScreenBitmap *screen_setup(int width, int height, int depth, uint32_t) {
     note_call("screen_setup");
+    display_brightness = 100;
+    pause_dim = 1.0f;
+    display_gamma = 1.0f;
+    if (doubles.lay_out_ui) {
+        const ClipRect &v = machine_state.setup->visible_rect;
+        fit_ui_to_visible_area(v.min_x, v.min_y, v.max_x, v.max_y);
+    }
     if (doubles.screen_fails) return nullptr;
     ScreenBitmap *b = static_cast<ScreenBitmap *>(std::calloc(1, sizeof(ScreenBitmap)));
     b->width = width;
@@ -51,7 +61,19 @@ ScreenBitmap *screen_setup(int width, int height, int depth, uint32_t) {
     return b;
 }
 ScreenBitmap *make_padded_bitmap(int width, int height, int depth) { return screen_setup(width, height, depth, 0); }
-void wipe_bitmap(ScreenBitmap *) {}
+// As the display's: every row cleared, and a wiped screen is drawn in full next.
+void wipe_bitmap(ScreenBitmap *bitmap) {
+    if (!bitmap || !bitmap->rows) return;
+    for (int y = 0; y < bitmap->height; y++)
+        std::memset(bitmap->rows[y], 0, size_t(bitmap->width) * sizeof(uint16_t));
+    if (bitmap == machine_state.screen) full_refresh_request = 1;
+}
+void display_colours_changed() {
+    DisplayPaletteCache &p = display_palette;
+    for (int i = 0; i < p.pen_count && p.pen_dirty; i++) p.pen_dirty[i] = 1;
+    p.palette_dirty = 1;
+    p.gamma_dirty = 1;
+}
 // As the display's pen set-up: pen 0 black and pen 1 white for the user interface,
 // palette entry i on pen count + 1 - i.
 int prepare_pens(int count, const uint8_t *palette_rgb, uint16_t *pens, int dynamic) {
@@ -99,10 +121,20 @@ int audio_out_start(int stereo) {
     return machine_state.audio_rate ? static_cast<int>(frame_audio.next_count) : 0;
 }
 void audio_out_stop() { note_call("audio_out_stop"); }
-void audio_out_set_level_db(int) {}
+// As the sound output's: the level kept, the master volume handed to the audio kit.
+void audio_out_set_level_db(int db) {
+    if (db < -32) db = -32;
+    if (db > 0) db = 0;
+    output_attenuation_db = db;
+    float v = 256.0f;
+    for (int i = 0; i < -db; i++) v = static_cast<float>(v * 0x1.c8520b01b018cp-1);
+    output_master_volume = static_cast<int>(v);
+    audio_kit_set_mixer_value(AUDIO_MASTER_VOLUME, output_master_volume);
+}
 
 int platform_frame_tick() {
     note_call("platform_frame_tick");
+    if (doubles.frame_tick) doubles.frame_tick();
     return 0;
 }
 

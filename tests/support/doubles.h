@@ -1,7 +1,9 @@
 // Controls and call record of the test doubles.
 #pragma once
 #include <array>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ struct DoubleControls {
     int (*frame_ui)() = nullptr;       // gives run_frame_ui's result; null: 1 (quit at the first frame)
     // platform services
     bool screen_fails = false;
+    bool lay_out_ui = false;           // screen_setup gives the interface the visible area, as the display's does
     bool pens_fail = false;            // prepare_pens runs out of memory
     bool nvram_exists = false;
     bool nvram_create_fails = false;
@@ -23,6 +26,9 @@ struct DoubleControls {
     int platform_display_mode = 2;
     bool note_key_queries = false;  // is_key_held notes "is_key_held <code>"
     int (*key_held)(int code) = nullptr;  // gives is_key_held's result; null: nothing is held
+    std::function<void()> frame_tick;     // runs at every platform_frame_tick (a frame is shown)
+    // board services
+    std::set<int> card_files;  // the memory card files that exist, by number
 };
 
 extern DoubleControls doubles;

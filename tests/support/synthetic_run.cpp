@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,9 +75,24 @@ static std::map<std::string, FileState> contents_of(const std::string &root) {
     return files;
 }
 
+// The keys that take a run past the notices, then the test's events moved after them.
+static std::string script_text(const SyntheticRunOptions &options) {
+    if (!options.answer_notices) return options.script;
+    std::string out = "20 keydown 0x28\n40 keyup 0x28\n60 keydown 0x26\n80 keyup 0x26\n"
+                      "120 keydown 0x25\n140 keyup 0x25\n";
+    std::istringstream lines(options.script);
+    for (std::string line; std::getline(lines, line);) {
+        size_t digits = 0;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) digits++;
+        if (digits > 0) line = std::to_string(std::stol(line.substr(0, digits)) + NOTICE_MS) + line.substr(digits);
+        out += line + "\n";
+    }
+    return out;
+}
+
 SyntheticRun SyntheticFolder::run(const SyntheticRunOptions &options) {
     fs::path script = fs::path(root) / "script.txt";
-    std::ofstream(script) << options.script;
+    std::ofstream(script) << script_text(options);
     fs::path errors = fs::path(root) / "stderr.txt";
     std::map<std::string, FileState> before = contents_of(root);
     fs::path program = fs::path(root) / fs::path(DRAVENLOK_PROGRAM).filename();

@@ -36,9 +36,16 @@
 
 enum class SetForm { Folder, Zip };
 
+constexpr int NOTICE_MS = 200;
+
 struct SyntheticRunOptions {
     std::string game = "joyjoy";  // the command line
     std::string script;           // HANDHELD_SCRIPT's lines, "<ms> <event> ..."
+    // The screens before the game answered as a user answers them, with the d-pad of the
+    // turned screen: down and up (UI Left, UI Right) accept the legal notice, left leaves the
+    // game information screen. The script's own events then come NOTICE_MS later than
+    // written, about when the game starts.
+    bool answer_notices = true;
     std::vector<std::pair<std::string, std::string>> env;  // more of the environment
     int seconds = 60;  // then the run is sent SIGTERM, and SIGKILL 5 seconds later
 };

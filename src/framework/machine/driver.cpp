@@ -268,7 +268,7 @@ int launch_emulation() {
         build_slider_list();
         menu_state = 0;
         slider_state = 0;
-        pause_step = 0;
+        pause_step_pending = 0;
         load_backup_memory();
         drive_cpu_slices();
         save_backup_memory();

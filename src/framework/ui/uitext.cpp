@@ -1,5 +1,6 @@
 // Drawing the in-game user interface: text, lines, boxes, slider bars, text windows,
 // menus and message windows, in the interface's own area and orientation.
+#include <cstdio>
 #include <cstring>
 
 #include "machine/driver.h"
@@ -26,22 +27,6 @@ void draw_glyph(unsigned char c, int colour, int x, int y) {
                        machine_state.ui_left + x, machine_state.ui_top + y, nullptr, TRANSPARENCY_NONE);
 }
 
-// One pixel at an absolute interface point; points outside the bitmap are dropped.
-void plot(int x, int y, uint16_t pen) {
-    ScreenBitmap *bitmap = machine_state.screen;
-    if (!bitmap) return;
-    const uint32_t r = machine_state.ui_rotation;
-    int column = x, row = y;
-    if (r & ORIENT_SWAP_XY) {
-        column = y;
-        row = x;
-    }
-    if (r & ORIENT_FLIP_X) column = bitmap->width - 1 - column;
-    if (r & ORIENT_FLIP_Y) row = bitmap->height - 1 - row;
-    if (column < 0 || row < 0 || column >= bitmap->width || row >= bitmap->height) return;
-    static_cast<uint16_t *>(bitmap->rows[row])[column] = pen;
-}
-
 constexpr int MAX_ELEMENTS = 256;
 
 // Collects the elements of one list renderer, always leaving room for the end.
@@ -61,6 +46,12 @@ const char glyph_increase[] = "\x10", glyph_decrease[] = "\x11", glyph_up[] = "\
            glyph_select_left[] = "\x1a", glyph_select_right[] = "\x1b";
 
 }  // namespace
+
+void append_text_v(char *buffer, size_t size, size_t *used, const char *format, va_list args) {
+    if (size == 0 || *used >= size - 1) return;
+    const int n = std::vsnprintf(buffer + *used, size - *used, format, args);
+    if (n > 0) *used += static_cast<size_t>(n) < size - 1 - *used ? static_cast<size_t>(n) : size - 1 - *used;
+}
 
 void fit_ui_to_visible_area(int min_x, int min_y, int max_x, int max_y) {
     MachineState &m = machine_state;
@@ -130,12 +121,27 @@ void draw_text_elements(const TextElement *list) {
     }
 }
 
+void plot_ui_pixel(int x, int y, uint16_t pen) {
+    ScreenBitmap *bitmap = machine_state.screen;
+    if (!bitmap) return;
+    const uint32_t r = machine_state.ui_rotation;
+    int column = x, row = y;
+    if (r & ORIENT_SWAP_XY) {
+        column = y;
+        row = x;
+    }
+    if (r & ORIENT_FLIP_X) column = bitmap->width - 1 - column;
+    if (r & ORIENT_FLIP_Y) row = bitmap->height - 1 - row;
+    if (column < 0 || row < 0 || column >= bitmap->width || row >= bitmap->height) return;
+    static_cast<uint16_t *>(bitmap->rows[row])[column] = pen;
+}
+
 void draw_ui_hline(int x, int length, int y, uint16_t pen) {
-    for (int i = 0; i < length; i++) plot(x + i, y, pen);
+    for (int i = 0; i < length; i++) plot_ui_pixel(x + i, y, pen);
 }
 
 void draw_ui_vline(int x, int y, int length, uint16_t pen) {
-    for (int i = 0; i < length; i++) plot(x, y + i, pen);
+    for (int i = 0; i < length; i++) plot_ui_pixel(x, y + i, pen);
 }
 
 // Clamps a box as the box and the slider bar do; gives its absolute corner.

@@ -1,12 +1,12 @@
-// The framework's services that are not written yet.
-#include <cstdlib>
-
+// The in-game interface, as the machine's own tests need it: notices give the test's
+// answers, the frame step gives what the test says (quit at the first frame by default).
+// Linked as object files, so that these stand in front of the framework's own interface.
 #include "support/doubles.h"
 #include "ui/ui.h"
 
 int menu_state;
 int slider_state;
-int pause_step;
+int pause_step_pending;
 int show_legal_notice() {
     note_call("show_legal_notice");
     return doubles.legal_notice_result;
