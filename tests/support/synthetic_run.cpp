@@ -94,8 +94,10 @@ SyntheticRun SyntheticFolder::run(const SyntheticRunOptions &options) {
     fs::path script = fs::path(root) / "script.txt";
     std::ofstream(script) << script_text(options);
     fs::path errors = fs::path(root) / "stderr.txt";
+    fs::path source = options.program.empty() ? fs::path(DRAVENLOK_PROGRAM) : fs::path(options.program);
+    fs::path program = fs::path(root) / source.filename();
+    if (!fs::exists(program)) fs::copy_file(source, program);
     std::map<std::string, FileState> before = contents_of(root);
-    fs::path program = fs::path(root) / fs::path(DRAVENLOK_PROGRAM).filename();
 
     pid_t pid = fork();
     if (pid == 0) {
