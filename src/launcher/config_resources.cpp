@@ -209,30 +209,33 @@ const PictureResource bands_across_turned = {27, 20, paint_down};
 const PictureResource bands_down = {18, 30, paint_down};
 const PictureResource bands_down_turned = {27, 20, paint_across};
 
-const ResourceEntry config_resources[] = {
-    {RT_DIALOG, DIALOG_CONFIGURATION, &config_dialog},
-    {RT_DIALOG, DIALOG_VIDEO_PAGE, &video_page},
-    {RT_DIALOG, DIALOG_SOUND_PAGE, &sound_page},
-    {RT_DIALOG, DIALOG_CONTROLS_PAGE, &controls_page},
-    {RT_DIALOG, DIALOG_EMULATOR_PAGE, &emulator_page},
-    {RT_DIALOG, DIALOG_GESTURES_PAGE, &gestures_page},
-    {RT_DIALOG, DIALOG_DEVICE_BUTTONS, &device_buttons_page},
-    {RT_DIALOG, DIALOG_ONSCREEN_BUTTONS, &onscreen_buttons_page},
-    {RT_DIALOG, DIALOG_GESTURE_EDITOR, &gesture_editor},
-    {RT_DIALOG, DIALOG_KEY_CAPTURE, &key_capture},
-    {RT_ICON, ICON_GESTURE_ON, &tick},
-    {RT_ICON, ICON_GESTURE_ON + 10000, &tick_large},
-    {RT_ICON, ICON_GESTURE_OFF, &cross},
-    {RT_ICON, ICON_GESTURE_OFF + 10000, &cross_large},
-    {RT_BITMAP, BITMAP_RED_BUTTON, &red_button},
-    {RT_BITMAP, BITMAP_GREEN_BUTTON, &green_button},
-    {RT_BITMAP, BITMAP_YELLOW_BUTTON, &yellow_button},
-    {RT_BITMAP, BITMAP_BANDS_ACROSS, &bands_across},
-    {RT_BITMAP, BITMAP_BANDS_ACROSS_TURNED, &bands_across_turned},
-    {RT_BITMAP, BITMAP_BANDS_DOWN, &bands_down},
-    {RT_BITMAP, BITMAP_BANDS_DOWN_TURNED, &bands_down_turned},
-};
-
 }  // namespace
 
-void register_config_resources() { register_resources(config_resources, std::size(config_resources)); }
+// The table is made when it is registered: the resource types it names are initialised
+// at start-up in an order that another file's static table cannot count on.
+void register_config_resources() {
+    const ResourceEntry config_resources[] = {
+        {RT_DIALOG, DIALOG_CONFIGURATION, &config_dialog},
+        {RT_DIALOG, DIALOG_VIDEO_PAGE, &video_page},
+        {RT_DIALOG, DIALOG_SOUND_PAGE, &sound_page},
+        {RT_DIALOG, DIALOG_CONTROLS_PAGE, &controls_page},
+        {RT_DIALOG, DIALOG_EMULATOR_PAGE, &emulator_page},
+        {RT_DIALOG, DIALOG_GESTURES_PAGE, &gestures_page},
+        {RT_DIALOG, DIALOG_DEVICE_BUTTONS, &device_buttons_page},
+        {RT_DIALOG, DIALOG_ONSCREEN_BUTTONS, &onscreen_buttons_page},
+        {RT_DIALOG, DIALOG_GESTURE_EDITOR, &gesture_editor},
+        {RT_DIALOG, DIALOG_KEY_CAPTURE, &key_capture},
+        {RT_ICON, ICON_GESTURE_ON, &tick},
+        {RT_ICON, ICON_GESTURE_ON + 10000, &tick_large},
+        {RT_ICON, ICON_GESTURE_OFF, &cross},
+        {RT_ICON, ICON_GESTURE_OFF + 10000, &cross_large},
+        {RT_BITMAP, BITMAP_RED_BUTTON, &red_button},
+        {RT_BITMAP, BITMAP_GREEN_BUTTON, &green_button},
+        {RT_BITMAP, BITMAP_YELLOW_BUTTON, &yellow_button},
+        {RT_BITMAP, BITMAP_BANDS_ACROSS, &bands_across},
+        {RT_BITMAP, BITMAP_BANDS_ACROSS_TURNED, &bands_across_turned},
+        {RT_BITMAP, BITMAP_BANDS_DOWN, &bands_down},
+        {RT_BITMAP, BITMAP_BANDS_DOWN_TURNED, &bands_down_turned},
+    };
+    register_resources(config_resources, std::size(config_resources));
+}
