@@ -10,10 +10,13 @@
 
 #include "handheld/wintypes.h"
 
-inline const WCHAR *const RT_BITMAP = MAKEINTRESOURCE(2);
-inline const WCHAR *const RT_ICON = MAKEINTRESOURCE(3);
-inline const WCHAR *const RT_MENU = MAKEINTRESOURCE(4);
-inline const WCHAR *const RT_DIALOG = MAKEINTRESOURCE(5);
+// Macros, as on the device: a pointer made from a number is not a compile-time constant,
+// so a named constant would be set at start-up, possibly after another file's static
+// resource table had read it as null.
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
 
 struct PictureResource {
     int width, height;  // a bitmap's size; an icon's usual size
