@@ -124,6 +124,14 @@ static void stylus_move(LPARAM lparam) {
     h.last_point = {x, y};
 }
 
+// A definition shorter than four strokes read from a settings file ends in zero bytes
+// where the launcher writes '-': both mean no further stroke.
+static bool same_strokes(const char *definition, const char *strokes) {
+    for (int i = 0; i < 4; i++)
+        if ((definition[i] ? definition[i] : '-') != strokes[i]) return false;
+    return true;
+}
+
 static void stylus_lift() {
     HeldInput &h = held_input;
     h.red = h.green = h.yellow = 0;
@@ -133,7 +141,7 @@ static void stylus_lift() {
     display_layout.feedback_frames = FEEDBACK_FRAMES;
     for (int k = 0; k < CODED_KEY_FUNCTIONS; k++) {
         const GestureSlot &slot = game_settings.gestures[k];
-        if (slot.enabled != 1 || std::memcmp(slot.definition, h.gesture + 1, 4) != 0) continue;
+        if (slot.enabled != 1 || !same_strokes(slot.definition, h.gesture + 1)) continue;
         display_layout.feedback_colour = FEEDBACK_MATCH;
         h.gesture_code = key_function_codes[k];
     }

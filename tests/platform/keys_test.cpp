@@ -125,6 +125,13 @@ TEST_F(DeviceInput, GesturesGiveTheirCodeOnceWithFeedback) {
             EXPECT_EQ(is_key_held(r.code), 0);
         }
     }
+    // "GestureDef0=U" in a settings file keeps zero bytes after the letter; it still matches.
+    {
+        std::memcpy(game_settings.gestures[0].definition, "U\0\0", 4);
+        game_settings.gestures[0].enabled = 1;
+        stroke(100, 100, {{100, 88}});
+        EXPECT_EQ(is_key_held(83), 83);
+    }
     for (int off : {0, 1}) {
         SCOPED_TRACE(off ? "analog controls" : "gestures off");
         game_settings.gestures_enabled = off ? 1 : 2;
