@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Starts the launcher when it is built, else the emulator, else says what runs so far.
+# Starts the launcher, or the emulator on the game named by GAME.
 build=${1:-build}
 program=()
-if [ -x "$build/bin/Harrowmeadling" ]; then program=("$build/bin/Harrowmeadling")
+if [ -n "${GAME:-}" ] && [ -x "$build/bin/dravenlok" ]; then program=("$build/bin/dravenlok" "$GAME")
+elif [ -x "$build/bin/Harrowmeadling" ]; then program=("$build/bin/Harrowmeadling")
   # The synthetic ROM set of the tests goes into the launcher's "roms" folder, each set
   # under the name it is packaged as, never over a set of that name already there.
   if [ -d "$build/synthetic/folder/roms" ]; then
@@ -12,7 +13,7 @@ if [ -x "$build/bin/Harrowmeadling" ]; then program=("$build/bin/Harrowmeadling"
       [ -e "$build/bin/roms/$name" ] || [ -e "$build/bin/roms/$name.zip" ] || cp -r "$set" "$build/bin/roms/$name"
     done
   fi
-elif [ -x "$build/bin/dravenlok" ]; then program=("$build/bin/dravenlok" ${GAME:+"$GAME"})
+elif [ -x "$build/bin/dravenlok" ]; then program=("$build/bin/dravenlok")
 else
   echo "No program is built yet; running the test suite instead."
   cd "$build" && exec ctest --output-on-failure
