@@ -1,6 +1,7 @@
 #include "handheld/resource.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -13,11 +14,17 @@ void register_resources(const ResourceEntry *table, size_t count) {
     for (size_t i = 0; i < count; i++) resources.push_back(table[i]);
 }
 
+// Numbers are compared as numbers, texts as texts.
+static bool same_name(const WCHAR *a, const WCHAR *b) {
+    if (IS_INTRESOURCE(a) || IS_INTRESOURCE(b)) return a == b;
+    return std::wcscmp(a, b) == 0;
+}
+
 HRSRC FindResourceW(HMODULE, const WCHAR *name, const WCHAR *type) {
-    if (!IS_INTRESOURCE(name) || !IS_INTRESOURCE(type)) return nullptr;
-    int id = static_cast<int>(reinterpret_cast<uintptr_t>(name));
-    for (auto it = resources.rbegin(); it != resources.rend(); ++it)
-        if (it->type == type && it->id == id) return &*it;
+    for (auto it = resources.rbegin(); it != resources.rend(); ++it) {
+        const WCHAR *its_name = it->name ? it->name : MAKEINTRESOURCE(static_cast<uintptr_t>(it->id));
+        if (same_name(it->type, type) && same_name(its_name, name)) return &*it;
+    }
     return nullptr;
 }
 

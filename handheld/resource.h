@@ -37,9 +37,10 @@ struct MENUTEMPLATE {
 };
 
 struct HandheldResourceEntry {
-    const WCHAR *type;
+    const WCHAR *type;  // a number (RT_DIALOG ...) or a text
     int id;
-    const void *data;  // DLGTEMPLATE, MENUTEMPLATE or PictureResource
+    const void *data;  // DLGTEMPLATE, MENUTEMPLATE, PictureResource, or the bytes of a resource of a text type
+    const WCHAR *name = nullptr;  // a resource named by a text in place of the number
 };
 using ResourceEntry = HandheldResourceEntry;
 

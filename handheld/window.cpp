@@ -21,6 +21,7 @@
 #include "handheld/device.h"
 #include "handheld/files.h"
 #include "handheld/paint.h"
+#include "handheld/resource.h"
 #include "handheld/script.h"
 #include "handheld/winmodel.h"
 
@@ -669,6 +670,20 @@ int16_t GetAsyncKeyState(int key) {
     return state;
 }
 
+// A program that does not declare itself high-resolution aware (resource "HI_RES_AWARE" of
+// type "CEUX", value 1) sees the screen at the size of the smaller screens: its stylus
+// points are the screen's divided by its scale. The stand-in's own windows (dialogs,
+// controls, menus) lie in the screen's pixels and take them as they are.
+static int program_point_scale(HWND target) {
+    const WindowClass *c = find_class(target->class_name.c_str());
+    if (!c || c->builtin) return 1;
+    HRSRC declared = FindResourceW(nullptr, L"HI_RES_AWARE", L"CEUX");
+    const void *value = declared ? LockResource(LoadResource(nullptr, declared)) : nullptr;
+    uint16_t aware = 0;
+    if (value) std::memcpy(&aware, value, sizeof aware);
+    return aware == 1 ? 1 : screen_scale();
+}
+
 void stylus_event(DeviceEvent::Kind kind, int x, int y) {
     if (kind == DeviceEvent::STYLUS_DOWN) {
         if (open_popup && local_window(open_popup)) {
@@ -684,7 +699,8 @@ void stylus_event(DeviceEvent::Kind kind, int x, int y) {
     if (kind == DeviceEvent::STYLUS_UP) capture = nullptr;
     if (!local_window(target)) return;
     RECT r = screen_rect(target);
-    LPARAM at = point_param(x - r.left, y - r.top);
+    const int scale = program_point_scale(target);
+    LPARAM at = point_param((x - r.left) / scale, (y - r.top) / scale);
     switch (kind) {
     case DeviceEvent::STYLUS_DOWN: post(target, WM_LBUTTONDOWN, MK_LBUTTON, at); break;
     case DeviceEvent::STYLUS_MOVE: post(target, WM_MOUSEMOVE, MK_LBUTTON, at); break;

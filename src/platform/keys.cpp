@@ -57,10 +57,15 @@ void adapt_default_keys(DefaultInputEntry *) {}
 
 void map_stylus_point(int *x, int *y) {
     const DisplayGeometry &g = display_geometry;
-    if (g.high_resolution) {
-        *x *= 2;
-        *y *= 2;
-    }
+    // The program is not high-resolution aware: its points count two of the panel's pixels
+    // on a high-resolution panel. The direct mode drives the panel at half resolution, so
+    // there a logical pixel is two of the panel's as well (and the halved size is no longer
+    // the panel's).
+    const bool direct = display_mode == DISPLAY_DIRECT_LCD;
+    const bool panel_high = direct ? g.frame_info.cxPixels >= 640 || g.frame_info.cyPixels >= 640 : g.high_resolution;
+    const int panel_per_point = panel_high ? 2 : 1, panel_per_pixel = direct ? 2 : 1;
+    *x = *x * panel_per_point / panel_per_pixel;
+    *y = *y * panel_per_point / panel_per_pixel;
     const int px = *x, py = *y;
     // The blit's mapping of the same points: the far edge is size - 1.
     if (g.rotation == 1) {

@@ -14,6 +14,7 @@
 
 #include "handheld/clock.h"
 #include "handheld/device.h"
+#include "handheld/resource.h"
 #include "handheld/window.h"
 
 static std::vector<MSG> seen;
@@ -178,6 +179,41 @@ TEST_F(HandheldWindows, ScriptedEventsArriveWhenTheirTimeHasCome) {
         EXPECT_EQ(error, b.error);
     }
     EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+// On a 480 x 640 screen a program that does not declare itself high-resolution aware gets
+// its stylus points at the scale of a 240 x 320 screen; one that declares it, the screen's.
+TEST_F(HandheldWindows, StylusPointsFollowTheProgramsHighResolutionDeclaration) {
+    handheld_shutdown();
+    ::setenv("HANDHELD_SCREEN", "480x640", 1);
+    handheld_start();
+    ::unsetenv("HANDHELD_SCREEN");
+    HWND a = CreateWindowExW(0, L"CLASS", L"one", WS_VISIBLE, 40, 60, 440, 580, nullptr, nullptr, nullptr, nullptr);
+    static const uint16_t aware = 1, not_aware = 0;
+    static const ResourceEntry declared_aware[] = {{L"CEUX", 0, &aware, L"HI_RES_AWARE"}};
+    static const ResourceEntry declared_not[] = {{L"CEUX", 0, &not_aware, L"HI_RES_AWARE"}};
+    struct Row {
+        const char *declaration;
+        const ResourceEntry *declare;  // registered before the tap (the latest counts)
+        int x, y;                      // the window's point for a tap at (301, 401)
+    } rows[] = {{"none", nullptr, 130, 170},
+                {"aware", declared_aware, 261, 341},
+                {"HI_RES_AWARE 0", declared_not, 130, 170}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.declaration);
+        if (r.declare) register_resources(r.declare, 1);
+        seen.clear();
+        ASSERT_EQ(handheld_script("0 down 301 401\n0 up 301 401\n"), 1);
+        MSG m;
+        for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+            ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+            EXPECT_EQ(m.hwnd, a);
+            EXPECT_EQ(m.message, message);
+            EXPECT_EQ(m.lParam, r.y << 16 | r.x);
+        }
+    }
+    reset_windows();
+    handheld_shutdown();
 }
 
 // Runs `child` in a forked process with stderr in `err`; its exit status, or 1000 + the

@@ -16,6 +16,7 @@ protected:
         // The defaults of a game without settings files.
         load_game_settings(L"nogame", L"/nonexistent/", &game_settings);
         for (int i = 0; i < KEY_FUNCTIONS; i++) device_keys[i] = static_cast<uint16_t>(0x41 + i);
+        display_mode = DISPLAY_RAW_FRAMEBUFFER;
         display_geometry.rotation = 0;
         display_geometry.screen_width = 240;
         display_geometry.screen_height = 320;
