@@ -139,25 +139,9 @@ bool handheld_headless() {
     return backend == &headless_backend;
 }
 
-// The LCD controller set to half resolution reads a picture of half the width and height
-// from the start of the frame buffer (rows half a pitch apart) and shows each pixel 2 x 2.
-static bool panel_at_half_resolution() { return handheld_lcd_register(0x0c0) == 0x07400000u; }
-
 void handheld_present() {
     handheld_start();
-    if (panel_at_half_resolution() && handheld_screen.pixels) {
-        static std::vector<uint16_t> shown;
-        const HandheldScreen &s = handheld_screen;
-        shown.assign(static_cast<size_t>(s.pitch) * s.height, 0);
-        const int half_pitch = s.pitch / 2;
-        for (int y = 0; y < s.height; y++)
-            for (int x = 0; x < s.width; x++) shown[y * s.pitch + x] = s.pixels[(y / 2) * half_pitch + x / 2];
-        HandheldScreen view = s;
-        view.pixels = shown.data();
-        backend->present(view);
-    } else {
-        backend->present(handheld_screen);
-    }
+    backend->present(handheld_panel_view());
     handheld_screen.changed = 0;
 }
 

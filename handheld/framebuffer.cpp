@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "handheld/device.h"
 #include "handheld/paint.h"
@@ -56,6 +57,24 @@ uint32_t handheld_lcd_register(uint32_t offset) {
     uint32_t v;
     std::memcpy(&v, reservation + HANDHELD_LCD_REGISTERS + offset, 4);
     return v;
+}
+
+// Register 0x0c0 as the direct display mode sets it: the panel then reads half a picture.
+static bool panel_at_half_resolution() { return handheld_lcd_register(0x0c0) == 0x07400000u; }
+
+HandheldScreen handheld_panel_view() {
+    handheld_start();
+    const HandheldScreen &s = handheld_screen;
+    if (!panel_at_half_resolution() || !s.pixels) return s;
+    static std::vector<uint16_t> shown;
+    shown.assign(static_cast<size_t>(s.pitch) * s.height, 0);
+    const int half_pitch = s.pitch / 2;
+    for (int y = 0; y < s.height; y++)
+        for (int x = 0; x < s.width; x++)
+            shown[static_cast<size_t>(y) * s.pitch + x] = s.pixels[static_cast<size_t>(y / 2) * half_pitch + x / 2];
+    HandheldScreen view = s;
+    view.pixels = shown.data();
+    return view;
 }
 
 int ExtEscape(HDC context, int escape, int, const char *, int output_size, char *output) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "handheld/device.h"
 #include "handheld/wintypes.h"
 
 HDC GetDC(HWND window);
@@ -36,6 +37,10 @@ uint16_t *handheld_map_screen(int width, int height);
 void handheld_unmap_screen();
 // The register word at a byte offset of the block (tests and the back ends read it).
 uint32_t handheld_lcd_register(uint32_t offset);
+// What the panel shows: the screen's memory as it is, or, with the controller set to half
+// resolution, a picture of half the width and height read from the start of the memory
+// (rows half a pitch apart), each of its pixels shown 2 x 2. Valid until the next call.
+HandheldScreen handheld_panel_view();
 
 // Settings of the stand-in, for tests: whether the device has a raw frame buffer (1 unless
 // HANDHELD_RAWFB=0), and how many escapes have been asked.

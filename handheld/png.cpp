@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "handheld/device.h"
+#include "handheld/framebuffer.h"
 
 static void put32(std::vector<uint8_t> &out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
@@ -20,8 +21,8 @@ static void chunk(std::vector<uint8_t> &out, const char type[4], const std::vect
 }
 
 int handheld_save_png(const char *host_path) {
-    handheld_start();
-    const HandheldScreen &s = handheld_screen;
+    // What the panel shows, which is not always the memory as it lies.
+    const HandheldScreen s = handheld_panel_view();
     if (!host_path || !s.pixels) return 0;
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(s.height) * (1 + 3 * s.width));
