@@ -12,6 +12,7 @@
 #include "machine/driver.h"
 #include "machine/osdepend.h"
 #include "rom/romload.h"
+#include "rom/unzip.h"
 
 static constexpr size_t REPORT_SIZE = 4096;
 // File lines stop short of the end so that the closing verdict always fits.
@@ -19,6 +20,7 @@ static constexpr size_t VERDICT_ROOM = 64;
 
 static char report[REPORT_SIZE];
 static size_t report_length;
+static bool report_full;
 static bool warning_noted, error_noted;
 static int interleave_lane_count;  // for the process: lanes 1, 0, 3, 2 in turn
 static uint32_t random_state = 0x2545f491;
@@ -31,16 +33,21 @@ static void log_text(const char *format, ...) {
     va_end(args);
 }
 
-// Appends a file's line to the report; a line that does not fit is dropped.
+// Appends a line to the report. The report is cut between whole lines: from the first
+// line that does not fit, no later one is added, so what is there reads in order.
 static void report_line(const char *format, ...) {
     char line[512];
     va_list args;
     va_start(args, format);
     int n = std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (n <= 0) return;
+    if (n <= 0 || report_full) return;
     size_t length = std::min(static_cast<size_t>(n), sizeof line - 1);
-    if (report_length + length >= REPORT_SIZE - VERDICT_ROOM) return;
+    line[length - 1] = '\n';  // a line cut to its buffer still ends as a line
+    if (report_length + length >= REPORT_SIZE - VERDICT_ROOM) {
+        report_full = true;
+        return;
+    }
     std::memcpy(report + report_length, line, length + 1);
     report_length += length;
 }
@@ -118,6 +125,16 @@ static void note_unchecked_set(const GameEntry *set) {
     if (unchecked_set_count < 8) unchecked_sets[unchecked_set_count++] = set;
 }
 
+// Archives that could not be read are named once, before the files they hid.
+static int zip_failures_reported;
+
+static void report_zip_failures() {
+    for (; zip_failures_reported < zip_failure_count(); zip_failures_reported++) {
+        const ZipFailure *f = zip_failure(zip_failures_reported);
+        report_line("%s could not be read: %s\n", f->archive, f->reason);
+    }
+}
+
 // Pseudo-random bytes for a file that is missing but has no good dump anyway.
 static void fill_missing(const Region &r, const RomEntry *entry) {
     for (const RomEntry *e = entry; e == entry || belongs_to_file(*e); e++) {
@@ -148,6 +165,7 @@ static int load_file(const Region &r, const RomEntry *&entry) {
         std::snprintf(crc_name, sizeof crc_name, "%08x", first->crc);
         file = open_along_chain(crc_name);
     }
+    report_zip_failures();
     if (!file) {
         if (first->crc == 0 && !unknown) {
             report_line("%-12s NOT FOUND (NO GOOD DUMP KNOWN)\n", name);
@@ -163,6 +181,7 @@ static int load_file(const Region &r, const RomEntry *&entry) {
     }
 
     uint32_t expected = 0;
+    bool read_short = false;
     for (; entry == first || belongs_to_file(*entry); entry++) {
         const RomEntry &e = *entry;
         uint32_t length = length_of(e);
@@ -206,12 +225,12 @@ static int load_file(const Region &r, const RomEntry *&entry) {
                 for (uint32_t k = 0; k + 1 < length; k += 2) std::swap(dest[k], dest[k + 1]);
             got = length;
         }
-        if (got < length && !unknown) {  // a file of unknown checksum may be short
-            std::snprintf(report, REPORT_SIZE, "Unable to read ROM %s\n", name);
-            report_length = std::strlen(report);
-            log_text("%s", report);
-            warning_noted = true;
-        }
+        if (got < length && !unknown) read_short = true;  // a file of unknown checksum may be short
+    }
+    // A line among the others, once for the file, however many of its entries came short.
+    if (read_short) {
+        report_line("Unable to read ROM %s\n", name);
+        warning_noted = true;
     }
     if (unknown) note_unchecked_set(found_in);
     // of a file of unknown checksum only a length too long for its slot is known to be wrong
@@ -238,8 +257,11 @@ int readroms() {
     for (int i = 0; i < MAX_REGIONS; i++) machine_state.region_base[i] = nullptr;
     report[0] = 0;
     report_length = 0;
+    report_full = false;
     warning_noted = error_noted = false;
     unchecked_set_count = 0;
+    clear_zip_failures();
+    zip_failures_reported = 0;
 
     int slot = 0;
     while (!is_end(*entry)) {

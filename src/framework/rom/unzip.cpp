@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -27,6 +28,28 @@ static uint32_t read32(const uint8_t *p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
+static ZipFailure failures[MAX_ZIP_FAILURES];
+static int failure_count;
+
+void clear_zip_failures() { failure_count = 0; }
+int zip_failure_count() { return failure_count; }
+const ZipFailure *zip_failure(int i) { return i >= 0 && i < failure_count ? &failures[i] : nullptr; }
+
+static void note_failure(const char *path, const char *format, ...) __attribute__((format(printf, 2, 3)));
+static void note_failure(const char *path, const char *format, ...) {
+    const char *slash = std::strrchr(path, '/'), *backslash = std::strrchr(path, '\\');
+    const char *name = slash > backslash ? slash + 1 : backslash ? backslash + 1 : path;
+    for (int i = 0; i < failure_count; i++)
+        if (std::strncmp(failures[i].archive, name, sizeof failures[i].archive - 1) == 0) return;
+    if (failure_count == MAX_ZIP_FAILURES) return;
+    ZipFailure &f = failures[failure_count++];
+    std::snprintf(f.archive, sizeof f.archive, "%s", name);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(f.reason, sizeof f.reason, format, args);
+    va_end(args);
+}
+
 static bool seek_to(FILE *file, uint32_t offset) { return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0; }
 
 static void close_zip_archive(ZipArchive *zip) {
@@ -40,15 +63,16 @@ static void close_zip_archive(ZipArchive *zip) {
     std::free(zip);
 }
 
-static bool find_end_of_central_directory(ZipArchive *zip) {
+// Null when found, else why not.
+static const char *find_end_of_central_directory(ZipArchive *zip) {
     uint32_t window = 1024;
     for (;;) {
         uint32_t size = window < zip->length ? window : zip->length;
         uint8_t *buffer = static_cast<uint8_t *>(std::malloc(size));
-        if (!buffer) return false;
+        if (!buffer) return "out of memory";
         if (!seek_to(zip->file, zip->length - size) || std::fread(buffer, 1, size, zip->file) != size) {
             std::free(buffer);
-            return false;
+            return "its end cannot be read";
         }
         if (size >= END_RECORD_SIZE) {
             for (uint32_t i = size - END_RECORD_SIZE + 1; i-- > 0;) {
@@ -57,33 +81,34 @@ static bool find_end_of_central_directory(ZipArchive *zip) {
                 zip->end_record = static_cast<uint8_t *>(std::malloc(zip->end_record_length));
                 if (zip->end_record) std::memcpy(zip->end_record, buffer + i, zip->end_record_length);
                 std::free(buffer);
-                return zip->end_record != nullptr;
+                return zip->end_record ? nullptr : "out of memory";
             }
         }
         std::free(buffer);
-        if (size == zip->length) return false;
+        if (size == zip->length) return "it has no end of central directory record (truncated, or not a zip archive)";
         window = size > 0x7fffffff ? zip->length : 2 * size;
     }
 }
 
+static ZipArchive *refuse(ZipArchive *zip, const char *path, const char *reason) {
+    note_failure(path, "%s", reason);
+    close_zip_archive(zip);
+    return nullptr;
+}
+
 static ZipArchive *open_zip_archive(const char *path) {
     ZipArchive *zip = static_cast<ZipArchive *>(std::calloc(1, sizeof(ZipArchive)));
-    if (!zip) return nullptr;
+    if (!zip) {
+        note_failure(path, "out of memory");
+        return nullptr;
+    }
     zip->file = handheld_fopen(path, "rb");
-    if (!zip->file || std::fseek(zip->file, 0, SEEK_END) != 0) {
-        close_zip_archive(zip);
-        return nullptr;
-    }
+    if (!zip->file || std::fseek(zip->file, 0, SEEK_END) != 0) return refuse(zip, path, "it cannot be opened");
     long length = std::ftell(zip->file);
-    if (length <= 0 || static_cast<unsigned long>(length) > 0xffffffffu) {
-        close_zip_archive(zip);
-        return nullptr;
-    }
+    if (length <= 0) return refuse(zip, path, length == 0 ? "it is empty" : "it cannot be opened");
+    if (static_cast<unsigned long>(length) > 0xffffffffu) return refuse(zip, path, "it is larger than 4 GB");
     zip->length = static_cast<uint32_t>(length);
-    if (!find_end_of_central_directory(zip)) {
-        close_zip_archive(zip);
-        return nullptr;
-    }
+    if (const char *why = find_end_of_central_directory(zip)) return refuse(zip, path, why);
     const uint8_t *e = zip->end_record;
     zip->this_disk = read16(e + 4);
     zip->directory_disk = read16(e + 6);
@@ -96,19 +121,18 @@ static ZipArchive *open_zip_archive(const char *path) {
     zip->comment_length = read16(e + 20);
     if (zip->comment_length > comment_room) zip->comment_length = static_cast<uint16_t>(comment_room);
     zip->comment = e + END_RECORD_SIZE;
-    bool usable = zip->this_disk == zip->directory_disk && zip->entries_on_disk == zip->entries_total &&
-                  zip->entries_total != 0 && zip->directory_offset <= zip->length &&
-                  zip->directory_size <= zip->length - zip->directory_offset;
-    if (usable) {
-        zip->directory = static_cast<uint8_t *>(std::malloc(zip->directory_size ? zip->directory_size : 1));
-        usable = zip->directory && seek_to(zip->file, zip->directory_offset) &&
-                 std::fread(zip->directory, 1, zip->directory_size, zip->file) == zip->directory_size;
-    }
-    zip->path = usable ? strdup(path) : nullptr;
-    if (!zip->path) {
-        close_zip_archive(zip);
-        return nullptr;
-    }
+    if (zip->this_disk != zip->directory_disk || zip->entries_on_disk != zip->entries_total)
+        return refuse(zip, path, "it spans several disks");
+    if (zip->entries_total == 0) return refuse(zip, path, "it has no members");
+    if (zip->directory_offset > zip->length || zip->directory_size > zip->length - zip->directory_offset)
+        return refuse(zip, path, "its central directory lies outside the file (truncated)");
+    zip->directory = static_cast<uint8_t *>(std::malloc(zip->directory_size ? zip->directory_size : 1));
+    if (!zip->directory) return refuse(zip, path, "out of memory");
+    if (!seek_to(zip->file, zip->directory_offset) ||
+        std::fread(zip->directory, 1, zip->directory_size, zip->file) != zip->directory_size)
+        return refuse(zip, path, "its central directory cannot be read");
+    zip->path = strdup(path);
+    if (!zip->path) return refuse(zip, path, "out of memory");
     zip->cursor = 0;
     return zip;
 }
@@ -260,6 +284,11 @@ int load_zipped_file(const char *archive_path, const char *name, void **buffer, 
                      (zip->entry.crc32 != 0 && std::strcmp(crc_text, name) == 0);
         if (!match) continue;
         if (!sizes_plausible(zip)) {
+            if (zip->entry.method != 0 && zip->entry.method != 8)
+                note_failure(archive_path, "member %s is compressed by method %u (only stored or deflated is read)",
+                             zip->entry_name, zip->entry.method);
+            else
+                note_failure(archive_path, "member %s gives sizes its archive cannot hold", zip->entry_name);
             close_zip_archive(zip);
             return -1;
         }
@@ -267,10 +296,12 @@ int load_zipped_file(const char *archive_path, const char *name, void **buffer, 
         uint8_t *data = static_cast<uint8_t *>(std::malloc(*size ? *size : 1));
         if (!data) {
             std::printf("load_zipped_file(): Unable to allocate %d bytes of RAM\n", static_cast<int>(*size));
+            note_failure(archive_path, "out of memory for member %s", zip->entry_name);
             close_zip_archive(zip);
             return -1;
         }
         if (read_zip_entry(zip, data) != 0) {
+            note_failure(archive_path, "member %s is damaged or truncated", zip->entry_name);
             std::free(data);
             close_zip_archive(zip);
             return -1;

@@ -49,3 +49,14 @@ extern ZipArchiveCache zip_cache;
 int load_zipped_file(const char *archive_path, const char *name, void **buffer, uint32_t *size);
 // Closes every cached archive (tests and shutdown).
 void close_zip_cache();
+
+// Why archives could not be read since the last clear: each archive (by its file name)
+// once, with the first reason found. A ROM set's report names them.
+struct ZipFailure {
+    char archive[64];
+    char reason[128];
+};
+inline constexpr int MAX_ZIP_FAILURES = 8;
+void clear_zip_failures();
+int zip_failure_count();
+const ZipFailure *zip_failure(int i);

@@ -193,6 +193,8 @@ TEST_F(RomLoading, ReportsMissingAndBadFiles) {
     const std::string ERR = "ERROR: required files are missing, the game cannot be run.\n";
     char wrong[128];
     std::snprintf(wrong, sizeof wrong, "four.rom     WRONG CRC (expected: 12345678 found: %08x)\n", F);
+    char six_crc[128];
+    std::snprintf(six_crc, sizeof six_crc, "six.rom      WRONG CRC (expected: 12345678 found: %08x)\n", crc_of(six));
     struct Row {
         const char *name;
         std::vector<RomEntry> files;
@@ -212,11 +214,28 @@ TEST_F(RomLoading, ReportsMissingAndBadFiles) {
         {"wrong length", {rom_load("six.rom", 0, 4, crc_of(six))}, 0,
          "loading six.rom     \n" + BLANKS + "six.rom      WRONG LENGTH (expected: 00000004 found: 00000006)\n" + WARN},
         {"short every-other-byte read", {rom_load("four.rom", 0, 6 | ROM_EVERY_OTHER_BYTE, F)}, 0,
-         "loading four.rom    \nUnable to read ROM four.rom\n" + BLANKS +
+         "loading four.rom    \n" + BLANKS +
              "Unable to read ROM four.rom\nfour.rom     WRONG LENGTH (expected: 00000006 found: 00000004)\n" + WARN},
         {"short nibble read", {rom_load("four.rom", 0, 5 | ROM_NIBBLES, F)}, 0,
-         "loading four.rom    \nUnable to read ROM four.rom\n" + BLANKS +
+         "loading four.rom    \n" + BLANKS +
              "Unable to read ROM four.rom\nfour.rom     WRONG LENGTH (expected: 00000005 found: 00000004)\n" + WARN},
+        // Read short by its continuation and its reload too: one line for the file.
+        {"short through every entry",
+         {rom_load("four.rom", 0, 3 | ROM_EVERY_OTHER_BYTE, F), rom_continue(8, 2 | ROM_EVERY_OTHER_BYTE),
+          rom_reload(10, 6 | ROM_NIBBLES)},
+         0, "loading four.rom    \n" + BLANKS +
+                "Unable to read ROM four.rom\nfour.rom     WRONG LENGTH (expected: 00000005 found: 00000004)\n" + WARN},
+        // Every file's lines stay, in list order, each once.
+        {"several wrong files",
+         {rom_load("gone.rom", 0, 2, 0x1234), rom_load("four.rom", 0, 6 | ROM_EVERY_OTHER_BYTE, F),
+          rom_load("six.rom", 0, 3 | ROM_NIBBLES, 0x12345678), rom_load("four.rom", 12, 4, ~F),
+          rom_load("lost.rom", 0, 2, 0)},
+         1,
+         "loading gone.rom    \nloading four.rom    \nloading six.rom     \nloading four.rom    \n"
+         "loading lost.rom    \n" + BLANKS + "gone.rom     NOT FOUND\n" + "Unable to read ROM four.rom\n" +
+             "four.rom     WRONG LENGTH (expected: 00000006 found: 00000004)\n" +
+             "six.rom      WRONG LENGTH (expected: 00000003 found: 00000006)\n" + six_crc +
+             "four.rom     ROM NEEDS REDUMP\n" + "lost.rom     NOT FOUND (NO GOOD DUMP KNOWN)\n" + ERR},
         {"warning and error", {rom_load("gone.rom", 0, 4, 0), rom_load("lost.rom", 4, 4, 0x99)}, 1,
          "loading gone.rom    \nloading lost.rom    \n" + BLANKS +
              "gone.rom     NOT FOUND (NO GOOD DUMP KNOWN)\nlost.rom     NOT FOUND\n" + ERR},
@@ -234,6 +253,117 @@ TEST_F(RomLoading, ReportsMissingAndBadFiles) {
         EXPECT_EQ(first_failure_logged, r.result);
         EXPECT_NE(machine_state.region_base[0], nullptr);  // regions stay on missing files
     }
+}
+
+// A set laid out as nam1975, made of 13 random 4 KiB files: each file has lines of its own
+// in the report; with its program file gone, that file is named too.
+TEST_F(RomLoading, ASetOfWrongFilesNamesEveryFile) {
+    struct File {
+        const char *name;
+        uint32_t offset, length;
+    };
+    const uint32_t EVERY_OTHER = ROM_EVERY_OTHER_BYTE, WORDS = ROM_SWAP_PAIRS | ROM_KEEP_PAIRS;
+    const File files[] = {{"nam_p1.rom", 0, WORDS | 0x80000},       {"nam_s1.rom", 0, 0x10000},
+                          {"nam_m1.rom", 0, 0x10000},               {"nam_v11.rom", 0, 0x80000},
+                          {"nam_v21.rom", 0, 0x80000},              {"nam_v22.rom", 0x80000, 0x80000},
+                          {"nam_v23.rom", 0x100000, 0x80000},       {"nam_c1.rom", 1, EVERY_OTHER | 0x80000},
+                          {"nam_c2.rom", 0, EVERY_OTHER | 0x80000}, {"nam_c3.rom", 0x100001, EVERY_OTHER | 0x80000},
+                          {"nam_c4.rom", 0x100000, EVERY_OTHER | 0x80000},
+                          {"nam_c5.rom", 0x200001, EVERY_OTHER | 0x80000},
+                          {"nam_c6.rom", 0x200000, EVERY_OTHER | 0x80000}};
+    // Region of each file: program, fix, Z80, ADPCM-A, ADPCM-B, sprites.
+    const int region_of[13] = {0, 1, 2, 3, 4, 4, 4, 5, 5, 5, 5, 5, 5};
+    const std::pair<uint32_t, uint32_t> regions[6] = {{0x100000, REGION_CPU1},   {0x40000, REGION_GFX1},
+                                                      {0x40000, REGION_CPU1 + 1}, {0x80000, REGION_SOUND1},
+                                                      {0x180000, REGION_SOUND2},   {0x300000, REGION_GFX2}};
+    std::vector<RomEntry> list;
+    uint32_t random = 0x9e3779b9;
+    std::string expected;
+    for (int i = 0; i < 13; i++) {
+        if (i == 0 || region_of[i] != region_of[i - 1])
+            list.push_back(rom_region(regions[region_of[i]].first, regions[region_of[i]].second));
+        Bytes data(4096);
+        for (uint8_t &b : data) b = static_cast<uint8_t>((random = random * 1664525 + 1013904223) >> 24);
+        put(std::string("child/") + files[i].name, data);
+        list.push_back(rom_load(files[i].name, files[i].offset, files[i].length, 0x1234 + i));
+        char lines[256];
+        std::snprintf(lines, sizeof lines,
+                      "%s%-12s WRONG LENGTH (expected: 00080000 found: 00001000)\n"
+                      "%-12s WRONG CRC (expected: %08x found: %08x)\n",
+                      files[i].length & EVERY_OTHER ? ("Unable to read ROM " + std::string(files[i].name) + "\n").c_str() : "",
+                      files[i].name, files[i].name, 0x1234 + i, crc_of(data));
+        std::string text = lines;
+        if ((files[i].length & ROM_LENGTH_MASK) == 0x10000) text.replace(text.find("00080000"), 8, "00010000");
+        expected += text;
+    }
+    list.push_back(rom_end());
+    const std::string WARN = "WARNING: the game might not run correctly.\n";
+    auto report = [&](const std::string &text) { return text.substr(text.find(BLANKS) + BLANKS.size()); };
+    EXPECT_EQ(load(list), 0);
+    EXPECT_EQ(report(log.text()), expected + WARN);
+
+    TearDown();
+    std::remove((folder.path() + "roms/child/nam_p1.rom").c_str());
+    LogCapture fresh;
+    EXPECT_EQ(load(list), 1);
+    std::string without_p1 = expected.substr(expected.find("nam_s1.rom"));
+    EXPECT_EQ(report(fresh.text()),
+              "nam_p1.rom   NOT FOUND\n" + without_p1 + "ERROR: required files are missing, the game cannot be run.\n");
+}
+
+// An archive that cannot be read is named once, with why, before the files it hid.
+TEST_F(RomLoading, NamesAZipThatCannotBeRead) {
+    const Bytes a = counting(4), b = counting(6);
+    auto zip = [&](void (*damage)(ZipImage &)) {
+        ZipImage z = make_zip({{"a.rom", a, true}, {"b.rom", b}});
+        damage(z);
+        return z.bytes;
+    };
+    struct Row {
+        const char *name;
+        Bytes archive;
+        std::string reason;
+        std::string files;  // the file lines after it
+    } rows[] = {
+        {"empty", {}, "it is empty", "a.rom        NOT FOUND\nb.rom        NOT FOUND\n"},
+        {"not a zip", bytes_of("plain text, not an archive at all"),
+         "it has no end of central directory record (truncated, or not a zip archive)",
+         "a.rom        NOT FOUND\nb.rom        NOT FOUND\n"},
+        {"cut short", zip([](ZipImage &z) { z.bytes.resize(z.bytes.size() - 10); }),
+         "it has no end of central directory record (truncated, or not a zip archive)",
+         "a.rom        NOT FOUND\nb.rom        NOT FOUND\n"},
+        {"directory past the end", zip([](ZipImage &z) { put32(z.bytes, z.end_offset + 16, 0x10000); }),
+         "its central directory lies outside the file (truncated)", "a.rom        NOT FOUND\nb.rom        NOT FOUND\n"},
+        {"several disks", zip([](ZipImage &z) { put16(z.bytes, z.end_offset + 4, 1); }), "it spans several disks",
+         "a.rom        NOT FOUND\nb.rom        NOT FOUND\n"},
+        {"no members", make_zip({}).bytes, "it has no members", "a.rom        NOT FOUND\nb.rom        NOT FOUND\n"},
+        {"damaged member",
+         zip([](ZipImage &z) { std::memset(&z.bytes[z.local_offsets[0] + 30 + 5], 0xff, 2); }),
+         "member a.rom is damaged or truncated", "a.rom        NOT FOUND\n"},
+        {"unknown method", zip([](ZipImage &z) { put16(z.bytes, z.directory_entry_offsets[0] + 10, 12); }),
+         "member a.rom is compressed by method 12 (only stored or deflated is read)", "a.rom        NOT FOUND\n"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TearDown();
+        put("child.zip", r.archive);
+        LogCapture fresh;
+        EXPECT_EQ(load({rom_region(16, REGION_CPU1), rom_load("a.rom", 0, 4, crc_of(a)),
+                        rom_load("b.rom", 4, 6, crc_of(b)), rom_end()}),
+                  1);
+        std::string text = fresh.text();
+        EXPECT_EQ(text.substr(text.find(BLANKS) + BLANKS.size()),
+                  "child.zip could not be read: " + r.reason + "\n" + r.files +
+                      "ERROR: required files are missing, the game cannot be run.\n");
+    }
+    // A readable archive has no such line.
+    TearDown();
+    put("child.zip", make_zip({{"a.rom", a, true}, {"b.rom", b}}).bytes);
+    LogCapture fresh;
+    EXPECT_EQ(load({rom_region(16, REGION_CPU1), rom_load("a.rom", 0, 4, crc_of(a)), rom_load("b.rom", 4, 6, crc_of(b)),
+                    rom_end()}),
+              0);
+    EXPECT_EQ(fresh.text(), "loading a.rom       \nloading b.rom       \n" + BLANKS);
 }
 
 // A file of unknown checksum must be there; it loads up to its slot whatever its
@@ -385,8 +515,13 @@ TEST_F(RomLoading, ListsWithoutFiles) {
 }
 
 TEST_F(RomLoading, ALongReportStaysInItsBufferAndKeepsItsVerdict) {
+    // Lines of 51 and 23 bytes in turn: where a long one no longer fits, a short one would.
     std::vector<std::string> names;
-    for (int i = 0; i < 400; i++) names.push_back("missing" + std::to_string(i) + ".rom");
+    for (int i = 0; i < 400; i++) {
+        char name[64];
+        std::snprintf(name, sizeof name, i % 2 ? "s%03d.rom" : "%03d-a-file-name-of-forty-characters-.rom", i);
+        names.push_back(name);
+    }
     std::vector<RomEntry> list = {rom_region(16, REGION_CPU1)};
     for (const std::string &n : names) list.push_back(rom_load(n.c_str(), 0, 4, 0x1234));
     list.push_back(rom_end());
@@ -394,9 +529,19 @@ TEST_F(RomLoading, ALongReportStaysInItsBufferAndKeepsItsVerdict) {
     std::string text = log.text();
     std::string report = text.substr(text.rfind(BLANKS) + BLANKS.size());
     EXPECT_LT(report.size(), 4096u + 1);
-    EXPECT_EQ(report.substr(0, 23), "missing0.rom NOT FOUND\n");
-    const std::string verdict = "\nERROR: required files are missing, the game cannot be run.\n";
+    // Cut between whole lines: the first files' lines in order, then the verdict.
+    const std::string verdict = "ERROR: required files are missing, the game cannot be run.\n";
+    ASSERT_GE(report.size(), verdict.size());
     EXPECT_EQ(report.substr(report.size() - verdict.size()), verdict);
+    std::string kept;
+    for (size_t i = 0; i < names.size(); i++) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%-12s NOT FOUND\n", names[i].c_str());
+        if (kept.size() + std::strlen(line) + verdict.size() > report.size()) break;
+        kept += line;
+    }
+    EXPECT_GT(kept.size(), 3000u);
+    EXPECT_EQ(report, kept + verdict);
 }
 
 }  // namespace
