@@ -152,13 +152,15 @@ TEST_F(Board, LineCounterFlagsAndAnimation) {
 }
 
 TEST_F(Board, ProgramBankSelect) {
-    std::vector<uint8_t> rom(0x200000);
+    std::vector<uint8_t> rom(0x300000);
     machine_state.region_base[0] = rom.data();
     machine_state.region_kind[0] = REGION_CPU1;
     active_memory.opcode_handler = 0;
     struct { uint32_t size; uint32_t data; uint8_t *expected; } cases[] = {
         {0x200000, 0, rom.data() + 0x100000},
         {0x200000, 7, rom.data() + 0x100000},  // 8 MB is past the region
+        {0x200000, 1, rom.data() + 0x100000},  // 2 MB is the region's end: past it too
+        {0x300000, 1, rom.data() + 0x200000},  // the bank after the first
         {0x100000, 1, nullptr},                // one megabyte: ignored
     };
     for (auto c : cases) {

@@ -36,12 +36,17 @@ protected:
 };
 
 TEST_F(DeviceInput, KeysHoldTheirFunctionsCodeUnderTheRotation) {
-    const uint16_t left_key = device_keys[2], up_key = device_keys[0];
+    // The d-pad's codes: up 83, down 84, left 81, right 82.
+    const uint16_t up_key = device_keys[0], down_key = device_keys[1], left_key = device_keys[2],
+                   right_key = device_keys[3];
     struct Row {
         int rotation;
         uint16_t key;
         int code;  // held while the key is down
-    } rows[] = {{0, left_key, 81}, {1, left_key, 83}, {2, left_key, 84}, {1, up_key, 82}, {0, device_keys[13], 66}};
+    } rows[] = {{0, up_key, 83},    {0, down_key, 84},  {0, left_key, 81},  {0, right_key, 82},
+                {1, up_key, 82},    {1, down_key, 81},  {1, left_key, 83},  {1, right_key, 84},
+                {2, up_key, 81},    {2, down_key, 82},  {2, left_key, 84},  {2, right_key, 83},
+                {0, device_keys[13], 66}};
     for (const Row &r : rows) {
         SCOPED_TRACE(testing::Message() << "rotation " << r.rotation << " key " << r.key);
         display_geometry.rotation = r.rotation;
@@ -49,6 +54,7 @@ TEST_F(DeviceInput, KeysHoldTheirFunctionsCodeUnderTheRotation) {
         send(WM_KEYDOWN, r.key);
         EXPECT_EQ(is_key_held(r.code), r.code);
         EXPECT_EQ(is_key_held(r.code), r.code);  // held, not taken
+        for (int other = 81; other <= 84; other++) EXPECT_EQ(is_key_held(other), other == r.code ? other : 0) << other;
         send(WM_KEYUP, r.key);
         EXPECT_EQ(is_key_held(r.code), 0);
     }
