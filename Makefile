@@ -31,14 +31,16 @@ test-fast: build
 test-san: build-san
 	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
 
-# A short run of every fuzz target, each from its seed folder fuzz/seeds/<name> when there is one.
+# A short run of every fuzz target, each from its seed folder fuzz/seeds/<name> when there is one,
+# with the libFuzzer options of fuzz/seeds/<name>.options (lines not starting with '#') when there are.
 FUZZ_SECONDS ?= 20
 test-fuzz: build-san
 	@for f in $(SANBUILD)/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; n=$$(basename $$f); mkdir -p $(SANBUILD)/fuzz-corpus/$$n; \
 	  seeds=""; [ -d fuzz/seeds/$$n ] && seeds=fuzz/seeds/$$n; \
+	  options=""; [ -f fuzz/seeds/$$n.options ] && options=$$(grep -v '^#' fuzz/seeds/$$n.options); \
 	  echo "fuzzing $$n for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $(SANBUILD)/fuzz-corpus/$$n $$seeds 2>$(SANBUILD)/$$n.log \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $$options $(SANBUILD)/fuzz-corpus/$$n $$seeds 2>$(SANBUILD)/$$n.log \
 	    || { tail -50 $(SANBUILD)/$$n.log; exit 1; }; \
 	done
 

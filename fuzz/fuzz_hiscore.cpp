@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "machine/cpuexec.h"
 #include "machine/cpuintrf.h"
@@ -25,6 +27,8 @@ static void write8(uint32_t a, uint32_t v) {
 }
 static CpuCore rows[2];
 static GameEntry game{"f", nullptr, "fuzzgame", "Fuzz", "2026", "Nobody", nullptr, nullptr, nullptr, nullptr, 0};
+// The texts are looked up in the game list: the game and a clone that falls back on it.
+static GameEntry clone_game{"f", &game, "fuzzclone", "Fuzz 2", "2026", "Nobody", nullptr, nullptr, nullptr, nullptr, 0};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = [] {
@@ -38,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         cpu_run_state[1].core = &rows[1];
         cpu_count = 2;
         machine_state.game = &game;
+        game_list[0] = &game;
+        game_list[1] = &clone_game;
         return true;
     }();
     (void)ready;
@@ -64,17 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     release_score_table();
 
-    // The same text as both text databases, read for the first known game and a clone.
+    // The same text as both text databases, read for the game and its clone.
     write_fuzz_file("history.dat", data, split);
     write_fuzz_file("zoltinfo.dat", data, split);
     static char texts[GAME_TEXT_SIZE];
     release_text_indexes();
-    for (int i = 0; i < 2 && game_list[i]; i++) load_game_texts(game_list[i], texts);
-    for (int i = 0; game_list[i]; i++)
-        if (game_list[i]->parent) {
-            load_game_texts(game_list[i], texts);
-            break;
-        }
+    for (const GameEntry *g : {&game, &clone_game}) {
+        load_game_texts(g, texts);
+        if (!std::memchr(texts, 0, sizeof texts)) std::abort();  // the text ends inside its buffer
+    }
     if (chdir(start_folder) != 0) std::abort();
     return 0;
 }

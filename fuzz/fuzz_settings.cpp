@@ -1,6 +1,7 @@
 // fuzz-libs: settings handheld
 // Arbitrary bytes as the default settings file and the launcher's file: every
-// field comes back in its range, and nothing is read or written past a buffer.
+// field comes back in its range, nothing is read or written past a buffer, and what
+// is saved reads back equal.
 #include <unistd.h>
 
 #include <cstdint>
@@ -71,15 +72,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         check(std::strlen(g.definition) <= 4);
     }
 
-    LauncherSettings l;
-    std::memset(&l, 0xa5, sizeof l);
-    load_launcher_settings(folder.c_str(), &l);
-    for (int i = 0; i < 8; i++) check_range((&l.first_time)[i], 0, 1);
+    // Saved as a game's own file, the settings read back equal.
+    check(save_game_settings(L"roundtrip", folder.c_str(), &s) == 1);
+    GameSettings again;
+    std::memset(&again, 0x5a, sizeof again);
+    load_game_settings(L"roundtrip", folder.c_str(), &again);
+    check(std::memcmp(&s, &again, sizeof s) == 0);
 
     // A text value never goes past its field.
     char field[8];
     std::memset(field, '!', sizeof field);
     ini_get_string((root + "config\\guiconfig.cfg").c_str(), "Gestures", "GestureDef0", field, 3, "--");
     check(std::memcmp(field + 3, "!!!!!", 5) == 0);
+
+    LauncherSettings l;
+    std::memset(&l, 0xa5, sizeof l);
+    load_launcher_settings(folder.c_str(), &l);
+    for (int i = 0; i < 8; i++) check_range((&l.first_time)[i], 0, 1);
+    // Saved over the file it came from, the launcher's settings read back equal.
+    check(save_launcher_settings(folder.c_str(), &l) == 1);
+    LauncherSettings l_again;
+    std::memset(&l_again, 0x5a, sizeof l_again);
+    load_launcher_settings(folder.c_str(), &l_again);
+    check(std::memcmp(&l, &l_again, sizeof l) == 0);
     return 0;
 }
