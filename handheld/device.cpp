@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -74,6 +75,15 @@ static std::string writable(const char *path) {
 
 static int parse_script(const char *text, std::deque<ScriptEvent> *parsed, std::string *error);
 
+// A process number as HANDHELD_PARENT gives it; 0 when the text is not one.
+static pid_t parse_process(const char *text) {
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v <= 0 || v != static_cast<pid_t>(v)) return 0;
+    return static_cast<pid_t>(v);
+}
+
 std::string handheld_settings_error() {
     std::string error;
     auto wrong = [&](const char *name, const char *value, const std::string &why) {
@@ -88,6 +98,8 @@ std::string handheld_settings_error() {
         wrong("HANDHELD_RAWFB", v, "not 0 or 1");
     else if (const char *v = env("HANDHELD_CLOCK"); v && !handheld_parse_clock(v, nullptr))
         wrong("HANDHELD_CLOCK", v, "not a date and time \"YYYY-MM-DD HH:MM:SS\" that exists");
+    else if (const char *v = env("HANDHELD_PARENT"); v && !parse_process(v))
+        wrong("HANDHELD_PARENT", v, "not a process number");
     else if (const char *path = env("HANDHELD_WAV"); path && !(error = writable(path)).empty())
         wrong("HANDHELD_WAV", path, "cannot be written (" + error + ")");
     else if (const char *path = env("HANDHELD_SCRIPT")) {
@@ -100,6 +112,9 @@ std::string handheld_settings_error() {
 }
 
 static void load_script_file();
+
+// Headless, the program that started this one; 0 when none, or once its end has closed this one.
+static pid_t parent;
 
 void handheld_start() {
     if (backend) return;
@@ -120,7 +135,10 @@ void handheld_start() {
     backend = &headless_backend;
     if (want_window && sdl_backend.open(w, h)) backend = &sdl_backend;
     else headless_backend.open(w, h);
-    if (backend == &headless_backend) load_script_file();
+    if (backend == &headless_backend) {
+        load_script_file();
+        if (const char *p = env("HANDHELD_PARENT")) parent = parse_process(p);
+    }
     static bool registered = false;
     if (!registered) std::atexit(handheld_shutdown);
     registered = true;
@@ -168,9 +186,16 @@ void handheld_catch_close_signals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+// Once the program that started this one has ended, this one is orphaned: its parent is another.
+static bool parent_ended() {
+    if (!parent || ::getppid() == parent) return false;
+    parent = 0;
+    return true;
+}
+
 bool handheld_next_event(DeviceEvent *event) {
     handheld_start();
-    if (close_signal) {
+    if (close_signal || parent_ended()) {
         close_signal = 0;
         *event = DeviceEvent{};
         event->kind = DeviceEvent::CLOSE;
@@ -183,6 +208,11 @@ bool handheld_next_event(DeviceEvent *event) {
 bool handheld_wait_for_event() {
     handheld_start();
     return close_signal || backend->wait_event(20);
+}
+
+bool handheld_input_may_come() {
+    handheld_start();
+    return backend != &headless_backend || close_signal || !script.empty() || parent;
 }
 
 // ---- the clock
@@ -337,9 +367,11 @@ static bool headless_next_event(DeviceEvent *event) {
     return false;
 }
 
-// Nothing waits on a virtual clock: it jumps to the next scripted event.
-static bool headless_wait_event(int) {
-    if (script.empty()) return false;
+// Nothing waits on a virtual clock: it jumps to the next scripted event. Only the end of
+// the program that started this one can still come: that is waited for in real time.
+static bool headless_wait_event(int ms) {
+    if (script.empty() && parent) ::usleep(static_cast<useconds_t>(ms) * 1000);
+    if (script.empty()) return parent != 0;
     if (script.front().at_us > virtual_us) virtual_us = script.front().at_us;
     return true;
 }

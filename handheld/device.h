@@ -55,8 +55,12 @@ struct DeviceEvent {
 // (the window was closed, a script's close, SIGINT or SIGTERM).
 bool handheld_next_event(DeviceEvent *event);
 // Waits a moment for input. Headless the clock moves on to the next scripted event;
-// false when no event can come any more (the script is spent).
+// false when no event can come any more (handheld_input_may_come).
 bool handheld_wait_for_event();
+// Whether an event can still come: always with a window; headless while the script has
+// events left, a close signal waits to be given, or the program that started this one
+// still runs (HANDHELD_PARENT: once it has ended, the shell closes this one).
+bool handheld_input_may_come();
 // SIGINT and SIGTERM ask the program to close, as the shell does; a second one ends it.
 void handheld_catch_close_signals();
 // Brings the device window to the front.

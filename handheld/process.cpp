@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "handheld/device.h"
 #include "handheld/files.h"
 
 extern char **environ;
@@ -41,7 +42,11 @@ BOOL CreateProcessW(const WCHAR *application, WCHAR *command_line, void *, void 
     argv.push_back(nullptr);
     std::vector<char *> env;
     for (char **e = environ; e && *e; e++)
-        if (std::strncmp(*e, "HANDHELD_SCRIPT=", 16) != 0) env.push_back(*e);
+        if (std::strncmp(*e, "HANDHELD_SCRIPT=", 16) != 0 && std::strncmp(*e, "HANDHELD_PARENT=", 16) != 0)
+            env.push_back(*e);
+    // Headless, nobody could close the new program once this one has ended: its end does.
+    std::string parent = "HANDHELD_PARENT=" + std::to_string(::getpid());
+    if (handheld_headless()) env.push_back(parent.data());
     env.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), env.data()) != 0) return FALSE;

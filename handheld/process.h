@@ -2,6 +2,8 @@
 // handheld is the host program "name" in that folder (or one named "name.exe"). The
 // new process runs on its own; the command line is its whole argument. The headless
 // script (HANDHELD_SCRIPT) belongs to the program it was given to and is not passed on.
+// Headless, the new process is told who started it (HANDHELD_PARENT): once this process
+// has ended, the shell closes that one (device.h).
 #pragma once
 #include "handheld/wintypes.h"
 

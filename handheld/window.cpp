@@ -782,6 +782,30 @@ BOOL PeekMessageW(MSG *msg, HWND window, UINT first, UINT last, UINT remove) {
     return FALSE;
 }
 
+// Nobody is there to give the input the program waits for.
+[[noreturn]] static void end_waiting_for_person() {
+    std::fprintf(stderr, "no more input: the program waits for a person\n");
+    std::exit(HANDHELD_EXIT_NO_INPUT);
+}
+
+void report_idle_poll(bool idle) {
+    static bool idling;
+    static uint64_t idle_since;
+    // A close waiting for the program's window is input still to come.
+    if (!idle || !queue.empty() || close_pending || handheld_input_may_come()) {
+        idling = false;
+        return;
+    }
+    // A program leaving a wait polls a few frames more without moving on: those are no wait.
+    const uint64_t now = handheld_clock_peek();
+    if (!idling) {
+        idling = true;
+        idle_since = now;
+    } else if (now - idle_since >= 1000000) {
+        end_waiting_for_person();
+    }
+}
+
 void wait_for_input() {
     // What changed is painted before the program waits; headless, at most every 50 ms of
     // the clock, as a display refreshes (a screenshot paints at once).
@@ -794,10 +818,7 @@ void wait_for_input() {
         painted = true;
     }
     if (!queue.empty()) return;
-    if (!handheld_wait_for_event()) {
-        std::fprintf(stderr, "no more input: the program waits for a person\n");
-        std::exit(HANDHELD_EXIT_NO_INPUT);
-    }
+    if (!handheld_wait_for_event()) end_waiting_for_person();
 }
 
 BOOL GetMessageW(MSG *msg, HWND window, UINT first, UINT last) {

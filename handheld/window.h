@@ -208,6 +208,11 @@ HWND GetFocus();
 // spent), it says so on stderr and ends the process (HANDHELD_EXIT_NO_INPUT): nobody is
 // there to give the input it waits for.
 BOOL GetMessageW(MSG *msg, HWND window, UINT first, UINT last);
+// A program that polls for messages (PeekMessageW) in a loop of its own says after each
+// poll whether only input can move it on (idle: a notice, a pause). Headless, one that has
+// stayed idle for a second of the clock with no message left and none to come waits for
+// a person, and ends as GetMessageW does then.
+void report_idle_poll(bool idle);
 BOOL TranslateMessage(const MSG *msg);
 // 0x8000 while the key is held, | 1 when it was pressed since the last question.
 int16_t GetAsyncKeyState(int key);

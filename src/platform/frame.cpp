@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "machine/driver.h"
+#include "machine/timer.h"
 #include "handheld/clock.h"
 #include "handheld/window.h"
 #include "input/inptport.h"
@@ -103,8 +104,18 @@ static void pump_one_message() {
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) DispatchMessageW(&msg);
 }
 
+// A frame shown while the machine stands still (a notice, the pause, the viewer) waits
+// for the user: the stand-in is told, so that a headless run with no input left ends.
+static void report_machine_standing_still() {
+    static double shown_time = -1.0;
+    const double now = current_time();
+    report_idle_poll(now == shown_time);
+    shown_time = now;
+}
+
 int platform_frame_tick() {
     pump_one_message();
+    report_machine_standing_still();
     audio_out_frame();
     if (frameskip_table[frameskip_level][frameskip_position] == 0) {
         if (ui_function_went_down(KIND_SHOW_FPS)) show_frame_rate = !show_frame_rate;

@@ -296,9 +296,10 @@ TEST_F(HandheldDialogs, ProgramsStartByTheirDeviceName) {
     std::string program = folder + "/echoer", out = folder + "/out.txt";
     {
         std::ofstream f(program);
-        f << "#!/bin/sh\nprintf '%s|%s' \"$1\" \"$HANDHELD_SCRIPT\" > " << out << "\n";
+        f << "#!/bin/sh\nprintf '%s|%s|%s' \"$1\" \"$HANDHELD_SCRIPT\" \"$HANDHELD_PARENT\" > " << out << "\n";
     }
     ::chmod(program.c_str(), 0755);
+    handheld_start();  // headless: the new program is told who started it
     ::setenv("HANDHELD_SCRIPT", "/nowhere", 1);
     std::wstring device = widen((folder + "/echoer.exe").c_str());
     for (wchar_t &c : device)
@@ -312,7 +313,7 @@ TEST_F(HandheldDialogs, ProgramsStartByTheirDeviceName) {
         std::ifstream in(out);
         std::getline(in, got);
     }
-    EXPECT_EQ(got, "kof98|");
+    EXPECT_EQ(got, "kof98||" + std::to_string(::getpid()));
     std::wstring missing = widen((folder + "/nothing.exe").c_str());
     EXPECT_FALSE(CreateProcessW(missing.c_str(), line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, nullptr));
     std::remove(out.c_str());
