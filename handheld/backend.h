@@ -8,7 +8,8 @@
 
 struct Backend {
     const char *name;
-    bool (*open)(int width, int height);
+    // False when it cannot: *why says why.
+    bool (*open)(int width, int height, std::string *why);
     void (*close)();
     bool (*next_event)(DeviceEvent *event);
     // Waits up to this long for an event; false when none can come any more.

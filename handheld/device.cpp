@@ -116,6 +116,14 @@ static void load_script_file();
 // Headless, the program that started this one; 0 when none, or once its end has closed this one.
 static pid_t parent;
 
+// The display the environment names, as "DISPLAY=:0".
+static std::string named_display() {
+    std::string named;
+    for (const char *name : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char *v = env(name)) named += (named.empty() ? "" : ", ") + std::string(name) + "=" + v;
+    return named;
+}
+
 void handheld_start() {
     if (backend) return;
     if (std::string error = handheld_settings_error(); !error.empty()) {
@@ -133,9 +141,17 @@ void handheld_start() {
     bool want_window = !(headless && std::strcmp(headless, "1") == 0) &&
                        (env("DISPLAY") || env("WAYLAND_DISPLAY"));
     backend = &headless_backend;
-    if (want_window && sdl_backend.open(w, h)) backend = &sdl_backend;
-    else headless_backend.open(w, h);
-    if (backend == &headless_backend) {
+    std::string why;
+    if (want_window) {
+        // A display nobody can see is no place to wait for a person: say so, as for a wrong setting.
+        if (!sdl_backend.open(w, h, &why)) {
+            std::fprintf(stderr, "handheld: %s: no window can be opened there (%s)\n", named_display().c_str(),
+                         why.c_str());
+            std::exit(HANDHELD_EXIT_SETTINGS);
+        }
+        backend = &sdl_backend;
+    } else {
+        headless_backend.open(w, h, &why);
         load_script_file();
         if (const char *p = env("HANDHELD_PARENT")) parent = parse_process(p);
     }
@@ -348,7 +364,7 @@ static void load_script_file() {
 }
 
 // The headless back end: events come from the script, the screen is kept in memory.
-static bool headless_open(int, int) { return true; }
+static bool headless_open(int, int, std::string *) { return true; }
 static void headless_close() { script.clear(); }
 
 static bool headless_next_event(DeviceEvent *event) {

@@ -26,9 +26,9 @@ constexpr int HANDHELD_EXIT_NO_INPUT = 3;  // headless, the program waits for in
 std::string handheld_settings_error();
 
 // Picks the back end and makes the screen; later calls do nothing. Headless when
-// HANDHELD_HEADLESS=1, when neither DISPLAY nor WAYLAND_DISPLAY is set, or when the
-// window cannot be opened. Wrong settings end the process with their error on stderr
-// (HANDHELD_EXIT_SETTINGS).
+// HANDHELD_HEADLESS=1, or when neither DISPLAY nor WAYLAND_DISPLAY is set. Wrong settings,
+// and a display named where no window can be opened, end the process with their error on
+// stderr (HANDHELD_EXIT_SETTINGS).
 void handheld_start();
 // Closes the back end and frees the screen (also run at process exit).
 void handheld_shutdown();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "handheld/backend.h"
 #include "handheld/gx.h"
@@ -14,10 +15,29 @@ static SDL_Renderer *renderer;
 static SDL_Texture *texture;
 static bool stylus_down;
 
-static bool sdl_open(int width, int height) {
+// The video drivers that show a window on the display the environment names. Left to
+// itself SDL falls back to one that shows nothing (offscreen) when that display does not
+// answer, and the program would wait for a person who cannot see it.
+static std::string drivers_for_named_display() {
+    std::string drivers;
+    for (const auto &[variable, driver] : {std::pair{"WAYLAND_DISPLAY", "wayland"}, std::pair{"DISPLAY", "x11"}}) {
+        const char *v = std::getenv(variable);
+        if (v && *v) drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+    }
+    return drivers;
+}
+
+static bool sdl_open(int width, int height, std::string *why) {
     // Signals end the process as they would without SDL.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    // A driver the user asked SDL for stands.
+    const char *asked = std::getenv("SDL_VIDEODRIVER");
+    if (!(asked && *asked))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers_for_named_display().c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *why = SDL_GetError();
+        return false;
+    }
     int zoom = width <= 320 ? 2 : 1;
     window = SDL_CreateWindow("handheld", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * zoom,
                               height * zoom, SDL_WINDOW_RESIZABLE);
@@ -27,6 +47,7 @@ static bool sdl_open(int width, int height) {
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     }
     if (!texture) {
+        *why = SDL_GetError();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         renderer = nullptr;

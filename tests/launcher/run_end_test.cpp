@@ -1,11 +1,15 @@
 // Runs of the two programs that must end by themselves: a game the headless launcher
-// started ends once the launcher has ended, as a close ends it.
+// started ends once the launcher has ended, as a close ends it; a display that names no
+// server stops either program at once with an error naming it.
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -48,6 +52,50 @@ TEST(LaunchedGame, EndsAsAQuitEndsItOnceTheHeadlessLauncherHasEnded) {
     EXPECT_EQ(errors.find("no more input"), std::string::npos) << errors;
     EXPECT_EQ(folder.read("log.txt").rfind(" * Puzzled / Joy Joy Kid *", 0), 0u);
     EXPECT_TRUE(folder.exists("nvram/joyjoy.nv"));
+}
+
+// An X display number that nothing listens on, neither as a socket file nor as an abstract one.
+int display_without_server() {
+    for (int n = 271; n < 400; n++) {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (std::filesystem::exists(path) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, path.data(), path.size());
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool answers = ::connect(s, reinterpret_cast<sockaddr *>(&address),
+                                       static_cast<socklen_t>(sizeof(sa_family_t) + 1 + path.size())) == 0;
+        ::close(s);
+        if (!answers) return n;
+    }
+    return -1;
+}
+
+TEST(DisplayWithoutServer, StopsEitherProgramWithAnErrorNamingIt) {
+    const int n = display_without_server();
+    ASSERT_GE(n, 0);
+    const std::string display = ":" + std::to_string(n);
+    for (const char *program : {"", HARROWMEADLING_PATH}) {
+        SCOPED_TRACE(*program ? program : "dravenlok");
+        SyntheticFolder folder;
+        SyntheticRunOptions options;
+        options.program = program;
+        options.answer_notices = false;
+        options.seconds = 20;
+        // Unset: what is empty counts as not set, for the stand-in and for SDL. The D-Bus
+        // library SDL starts keeps its memory to the end: the sanitizers' leak check is off.
+        options.env = {{"HANDHELD_HEADLESS", ""},
+                       {"DISPLAY", display},
+                       {"WAYLAND_DISPLAY", ""},
+                       {"SDL_VIDEODRIVER", ""},
+                       {"ASAN_OPTIONS", "detect_leaks=0"}};
+        SyntheticRun run = folder.run(options);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.stderr_text.rfind("handheld: DISPLAY=" + display + ": no window can be opened there (", 0), 0u)
+            << run.stderr_text;
+        EXPECT_FALSE(folder.exists("log.txt"));  // nothing started
+    }
 }
 
 }  // namespace
