@@ -19,7 +19,7 @@
 namespace fs = std::filesystem;
 
 static const char *const settings[] = {"HANDHELD_SCREEN", "HANDHELD_HEADLESS", "HANDHELD_RAWFB", "HANDHELD_CLOCK",
-                                       "HANDHELD_WAV", "HANDHELD_SCRIPT"};
+                                       "HANDHELD_WAV", "HANDHELD_SCRIPT", "HANDHELD_PARENT"};
 
 class HandheldSettings : public ::testing::Test {
 protected:
@@ -62,6 +62,10 @@ TEST_F(HandheldSettings, EachWrongSettingNamesItselfAndWhy) {
         {"HANDHELD_CLOCK", "tomorrow", "HANDHELD_CLOCK=tomorrow: not a date and time \"YYYY-MM-DD HH:MM:SS\" that exists"},
         {"HANDHELD_CLOCK", "2028-02-29 23:59:07 UTC",
          "HANDHELD_CLOCK=2028-02-29 23:59:07 UTC: not a date and time \"YYYY-MM-DD HH:MM:SS\" that exists"},
+        {"HANDHELD_PARENT", "4242", ""},
+        {"HANDHELD_PARENT", "0", "HANDHELD_PARENT=0: not a process number"},
+        {"HANDHELD_PARENT", "12ab", "HANDHELD_PARENT=12ab: not a process number"},
+        {"HANDHELD_PARENT", "99999999999", "HANDHELD_PARENT=99999999999: not a process number"},
         {"HANDHELD_WAV", dir + "/out.wav", ""},
         {"HANDHELD_WAV", dir + "/no/such/folder/out.wav",
          "HANDHELD_WAV=" + dir + "/no/such/folder/out.wav: cannot be written (No such file or directory)"},
