@@ -119,7 +119,7 @@ static pid_t parent;
 // The display the environment names, as "DISPLAY=:0".
 static std::string named_display() {
     std::string named;
-    for (const char *name : {"WAYLAND_DISPLAY", "DISPLAY"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char *v = env(name)) named += (named.empty() ? "" : ", ") + std::string(name) + "=" + v;
     return named;
 }

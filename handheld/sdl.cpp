@@ -20,7 +20,7 @@ static bool stylus_down;
 // answer, and the program would wait for a person who cannot see it.
 static std::string drivers_for_named_display() {
     std::string drivers;
-    for (const auto &[variable, driver] : {std::pair{"WAYLAND_DISPLAY", "wayland"}, std::pair{"DISPLAY", "x11"}}) {
+    for (const auto &[variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
         const char *v = std::getenv(variable);
         if (v && *v) drivers += (drivers.empty() ? "" : ",") + std::string(driver);
     }
