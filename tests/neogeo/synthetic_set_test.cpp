@@ -38,9 +38,9 @@ TEST(SyntheticSet, LoadsAsFolderAndAsZip) {
     }
 }
 
-// Two seconds of frames: the count the frame interrupt kept is the number of frames
-// the sound output was given, every command was answered, and the calendar read on
-// the first frame is the device's clock.
+// Two seconds of frames: the sound file holds the run's time on the device's clock, the
+// frames the frame interrupt counted fit in it, every command was answered, and the
+// calendar read on the first frame is the device's clock.
 TEST(SyntheticSet, FramesSoundCommandsAndTheCalendarOfARun) {
     SyntheticFolder folder;
     folder.put("config/joyjoy.torvelcfg", "[Sound]\nEnabled=1\nFrequency=2\n");  // 44100 Hz: 735 samples a frame
@@ -59,9 +59,13 @@ TEST(SyntheticSet, FramesSoundCommandsAndTheCalendarOfARun) {
     const std::string wav = run.written["sound.wav"];
     ASSERT_GE(wav.size(), 44u);
     uint32_t channels = static_cast<uint8_t>(wav[22]), data = le32(wav, 40);
-    uint32_t frames = data / (channels * 2 * 735);
-    EXPECT_GT(frames, 100u);
-    EXPECT_EQ(synthetic_result_long(nv, SR_FRAMES), frames);
+    const double seconds = data / (channels * 2 * 44100.0), closed = (2000 + NOTICE_MS) / 1000.0;
+    EXPECT_GE(seconds, closed);
+    EXPECT_LT(seconds, closed + 2 / 60.0);
+    // The boot and the notices come before the cartridge's first frame.
+    const uint32_t frames = synthetic_result_long(nv, SR_FRAMES);
+    EXPECT_LE(frames, seconds * 60);
+    EXPECT_GT(frames, seconds * 60 - 12);
 
     int sent = synthetic_result_word(nv, SR_SENT);
     EXPECT_GE(sent, int(frames / 8) - 1);

@@ -70,13 +70,15 @@ TEST(Ym2610EndToEnd, ToneNoteAndBurstComeWhereTheirCommandsWent) {
     std::memcpy(s.data(), wav.data() + 44, s.size() * 2);
     ASSERT_GT(s.size(), static_cast<size_t>(sent_frame[STEPS - 1] + 30) * FRAME);
 
-    // The output runs a fixed time behind the frames: the first sound is the tone.
+    // The file runs on the device's clock from the program's start: the first sound, the
+    // tone, comes a few frames after the first press, and each step as many frames after it
+    // as its command went out later.
     size_t onset = 0;
     while (onset < s.size() && s[onset] == 0) onset++;
-    long latency = static_cast<long>(onset) - static_cast<long>(sent_frame[0]) * FRAME;
+    const long latency = static_cast<long>(onset) - static_cast<long>(1500 + NOTICE_MS) * RATE / 1000;
     ASSERT_GE(latency, 0);
     ASSERT_LE(latency, 6 * FRAME);
-    auto heard = [&](int step) { return static_cast<size_t>(sent_frame[step] * FRAME + latency); };
+    auto heard = [&](int step) { return onset + static_cast<size_t>((sent_frame[step] - sent_frame[0]) * FRAME); };
 
     double tone = frequency(s, heard(0) + FRAME, heard(1) - FRAME);
     EXPECT_NEAR(tone, 440.0, 1.0);

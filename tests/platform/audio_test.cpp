@@ -1,6 +1,7 @@
 // Sound output through the audio kit: opening, the voice rings, their refill and the level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "machine/driver.h"
 #include "handheld/audiokit.h"
+#include "handheld/device.h"
 #include "platform/audio.h"
 #include "platform/entry.h"
 #include "settings/settings.h"
@@ -34,6 +36,13 @@ protected:
         current_setup = nullptr;
     }
     const AudioKitState::Voice &voice(int i) { return audio_kit_state.voices[i]; }
+    // A fresh kit and the output opened at these Sound settings.
+    void init_output(int frequency, int stereo) {
+        audio_kit_reset();
+        game_settings.frequency = frequency;
+        game_settings.stereo = stereo;
+        ASSERT_EQ(audio_out_init(), 0);
+    }
 };
 
 TEST_F(SoundOutput, DeviceAndVoicesFollowTheSettings) {
@@ -48,10 +57,7 @@ TEST_F(SoundOutput, DeviceAndVoicesFollowTheSettings) {
                 {2, 1, 44100, 735.0, 735, 2225, 2, 32}};  // any non-zero Stereo is stereo
     for (const Row &r : rows) {
         SCOPED_TRACE(testing::Message() << "frequency " << r.frequency << " stereo " << r.stereo);
-        audio_kit_reset();
-        game_settings.frequency = r.frequency;
-        game_settings.stereo = r.stereo;
-        ASSERT_EQ(audio_out_init(), 0);
+        init_output(r.frequency, r.stereo);
         EXPECT_EQ(machine_state.audio_rate, r.rate);
         EXPECT_EQ(audio_kit_state.device_channels, r.stereo ? 2 : 1);
         EXPECT_EQ(audio_out_start(r.stereo ? 1 : 0), static_cast<int>(r.first_count));
@@ -159,26 +165,67 @@ TEST_F(SoundOutput, FramesFillTheRingsAndCommitAcrossItsEnd) {
     EXPECT_EQ(frame_audio.write_position, 0);
 }
 
-TEST_F(SoundOutput, WrittenSamplesComeRoundWithTheRing) {
-    ASSERT_EQ(audio_out_init(), 0);
-    ASSERT_EQ(audio_out_start(0), 367);
-    audio_kit_state.capture = 1;
-    std::vector<int16_t> frame(367);
-    frame_audio.samples = frame.data();
-    frame_audio.count = 367;
-    // Each frame the kit plays on from where it was, then the frame is written ahead of it.
-    for (int f = 1; f <= 3; f++) {
-        std::fill(frame.begin(), frame.end(), static_cast<int16_t>(1000 * f));
-        EXPECT_EQ(audio_out_frame(), 1);
+// Runs `frames` frames as the program does: the mixer's share of samples (the fraction carried),
+// numbered 2, 4, 6 ... (left) and their negatives (right); the frame's time on the virtual
+// clock, `frame_us`; then the frame output.
+struct MixerOutput {
+    int frames = 0;
+    uint32_t made = 0;  // samples so far
+};
+
+static void play_frames(int frames, uint64_t frame_us, MixerOutput *mixer) {
+    FrameAudioOutput &a = frame_audio;
+    const int channels = a.stereo ? 2 : 1;
+    std::vector<int16_t> frame(2 * 800);
+    a.samples = frame.data();
+    uint32_t *made = &mixer->made;
+    for (int f = 0; f < frames; f++) {
+        a.count = static_cast<uint32_t>(++mixer->frames * a.exact) - *made;
+        for (uint32_t i = 0; i < a.count; i++) {
+            const int16_t v = static_cast<int16_t>(2 * (1 + (*made + i) % 15000));
+            frame[i * channels] = v;
+            if (channels == 2) frame[i * channels + 1] = static_cast<int16_t>(-v);
+        }
+        *made += a.count;
+        handheld_clock_advance(frame_us);
+        ASSERT_EQ(audio_out_frame(), 1);
     }
-    ASSERT_EQ(audio_kit_state.captured.size(), 3 * 367u);
-    for (int16_t s : audio_kit_state.captured) ASSERT_EQ(s, 0);
-    audio_out_set_level_db(-6);
-    audio_out_frame();
-    // Ring of 1122: positions 1101-1121 were never written, then frame 1 comes round at half level.
-    EXPECT_EQ(audio_kit_state.captured[3 * 367 + 20], 0);
-    EXPECT_EQ(audio_kit_state.captured[3 * 367 + 21], 500);
-    EXPECT_EQ(audio_kit_state.captured.back(), 500);
+}
+
+TEST_F(SoundOutput, TheMixersOutputIsPlayedWholeOneConstantLatencyBehind) {
+    struct Row {
+        int frequency, stereo;
+    } rows[] = {{0, 0}, {1, 0}, {2, 0}, {0, 256}, {2, 256}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "frequency " << r.frequency << " stereo " << r.stereo);
+        init_output(r.frequency, r.stereo);
+        const int rate = machine_state.audio_rate, channels = r.stereo ? 2 : 1;
+        audio_out_start(r.stereo ? 1 : 0);
+        audio_kit_state.capture = 1;
+        const uint64_t start = handheld_clock_peek();
+        // The mixer's first frame comes a while after its start, as in the program (the
+        // device plays its silence meanwhile); then eight seconds of frames as long as the
+        // headless program's (16,680 us).
+        handheld_clock_advance(43320);
+        MixerOutput mixer;
+        play_frames(8 * 60, 16680, &mixer);
+        const std::vector<int16_t> &heard = audio_kit_state.captured;
+        EXPECT_EQ(heard.size(), (handheld_clock_peek() - start) * rate / 1000000 * channels);
+        // Stereo: each voice at half volume, hard to its side.
+        const int scale = channels == 2 ? 2 : 1;
+        size_t first = 0;
+        while (first < heard.size() && heard[first] == 0) first++;
+        ASSERT_LT(first / channels, static_cast<size_t>(11 * frame_audio.exact));
+        const long latency = static_cast<long>(first / channels) - (heard[first] * scale / 2 - 1);
+        for (size_t n = first / channels; n < heard.size() / channels; n++) {
+            const int16_t expected = static_cast<int16_t>(2 * (1 + (n - latency) % 15000) / scale);
+            ASSERT_EQ(heard[n * channels], expected) << "sample " << n;
+            if (channels == 2) {
+                ASSERT_EQ(heard[n * channels + 1], -expected) << "sample " << n;
+            }
+        }
+        audio_out_stop();
+    }
 }
 
 TEST_F(SoundOutput, LevelInDecibelsSetsTheMasterVolume) {
@@ -196,47 +243,73 @@ TEST_F(SoundOutput, LevelInDecibelsSetsTheMasterVolume) {
 }
 
 TEST_F(SoundOutput, HeadlessMixGoesToTheWavFileWhoseHeaderStaysTrue) {
-    char tmpl[] = "/tmp/sound-output-XXXXXX";
-    std::string folder = ::mkdtemp(tmpl);
-    std::string path = folder + "/out.wav";
-    ::setenv("HANDHELD_WAV", path.c_str(), 1);
-    game_settings.stereo = 256;
-    ASSERT_EQ(audio_out_init(), 0);
-    ::unsetenv("HANDHELD_WAV");
-    ASSERT_EQ(audio_out_start(1), 367);
-    std::vector<int16_t> frame(2 * 367, 100);
-    frame_audio.samples = frame.data();
-    frame_audio.count = 367;
+    struct Row {
+        int frequency, stereo, bits;
+        int rate, channels, bytes_per_sample;
+    } rows[] = {{1, 256, 1, 22050, 2, 2}, {0, 0, 0, 11025, 1, 1}};  // Bits 0 is 8-bit output
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.rate << " Hz, bits setting " << r.bits);
+        audio_kit_reset();
+        char tmpl[] = "/tmp/sound-output-XXXXXX";
+        std::string folder = ::mkdtemp(tmpl);
+        std::string path = folder + "/out.wav";
+        ::setenv("HANDHELD_WAV", path.c_str(), 1);
+        game_settings.frequency = r.frequency;
+        game_settings.stereo = r.stereo;
+        game_settings.bits = r.bits;
+        ASSERT_EQ(audio_out_init(), 0);
+        ::unsetenv("HANDHELD_WAV");
+        EXPECT_EQ(audio_kit_state.device_bits, 8 * r.bytes_per_sample);
+        audio_out_start(r.stereo ? 1 : 0);
+        audio_kit_state.capture = 1;
+        const uint64_t start = handheld_clock_peek();
 
-    // After every frame the file reads as a whole WAV file, as a crash would leave it.
-    auto check_file = [&](uint32_t data_bytes) {
-        FILE *f = std::fopen(path.c_str(), "rb");
-        ASSERT_TRUE(f);
-        uint8_t header[44];
-        ASSERT_EQ(std::fread(header, 1, 44, f), 44u);
-        std::fseek(f, 0, SEEK_END);
-        long size = std::ftell(f);
-        std::fclose(f);
-        auto u32 = [&](int at) {
-            return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | uint32_t(header[at + 3]) << 24;
+        // After every frame the file reads as a whole WAV file, as a crash would leave it.
+        auto check_file = [&](std::string *data) {
+            FILE *f = std::fopen(path.c_str(), "rb");
+            ASSERT_TRUE(f);
+            std::string bytes;
+            for (int c; (c = std::fgetc(f)) != EOF;) bytes += static_cast<char>(c);
+            std::fclose(f);
+            ASSERT_GE(bytes.size(), 44u);
+            auto u16 = [&](int at) { return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8; };
+            auto u32 = [&](int at) { return u16(at) | uint32_t(u16(at + 2)) << 16; };
+            const uint32_t played = static_cast<uint32_t>((handheld_clock_peek() - start) * r.rate / 1000000);
+            const uint32_t data_bytes = played * r.channels * r.bytes_per_sample;
+            EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+            EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+            EXPECT_EQ(u16(22), r.channels);
+            EXPECT_EQ(u32(24), static_cast<uint32_t>(r.rate));
+            EXPECT_EQ(u32(28), static_cast<uint32_t>(r.rate * r.channels * r.bytes_per_sample));
+            EXPECT_EQ(u16(32), r.channels * r.bytes_per_sample);
+            EXPECT_EQ(u16(34), 8 * r.bytes_per_sample);
+            EXPECT_EQ(u32(40), data_bytes);
+            EXPECT_EQ(u32(4), static_cast<uint32_t>(bytes.size() - 8));
+            EXPECT_EQ(bytes.size(), 44 + data_bytes);
+            *data = bytes.substr(44);
         };
-        EXPECT_EQ(std::string(reinterpret_cast<char *>(header), 4), "RIFF");
-        EXPECT_EQ(std::string(reinterpret_cast<char *>(header) + 8, 8), "WAVEfmt ");
-        EXPECT_EQ(header[22], 2);        // channels
-        EXPECT_EQ(u32(24), 22050u);      // rate
-        EXPECT_EQ(u32(40), data_bytes);
-        EXPECT_EQ(u32(4), static_cast<uint32_t>(size - 8));
-        EXPECT_EQ(size, 44 + static_cast<long>(data_bytes));
-    };
-    const uint32_t frame_bytes = 367 * 2 * 2;  // 367 stereo 16-bit samples
-    for (uint32_t frames = 1; frames <= 3; frames++) {
-        SCOPED_TRACE(frames);
-        audio_out_frame();
-        check_file(frames * frame_bytes);
+        MixerOutput mixer;
+        std::string data;
+        for (int frames = 1; frames <= 30; frames++) {
+            SCOPED_TRACE(frames);
+            play_frames(1, 1000000 / 60 + frames % 3 / 2, &mixer);  // 16,666 or 16,667 us
+            audio_out_frame();  // the clock has not moved: nothing more is played
+            check_file(&data);
+        }
+        // The file holds the kit's mix: 16-bit as it is, 8-bit as its top bytes, unsigned.
+        const std::vector<int16_t> &mix = audio_kit_state.captured;
+        ASSERT_EQ(data.size(), mix.size() * r.bytes_per_sample);
+        for (size_t i = 0; i < mix.size(); i++) {
+            const int16_t got = r.bytes_per_sample == 2
+                                    ? static_cast<int16_t>(uint8_t(data[2 * i]) | uint8_t(data[2 * i + 1]) << 8)
+                                    : static_cast<int16_t>((uint8_t(data[i]) ^ 0x80) << 8);
+            ASSERT_EQ(got, r.bytes_per_sample == 2 ? mix[i] : static_cast<int16_t>(mix[i] & 0xff00)) << "sample " << i;
+        }
+        EXPECT_NE(std::count(mix.begin(), mix.end(), 0), static_cast<long>(mix.size())) << "something was heard";
+        audio_out_stop();
+        audio_kit_reset();  // closing the device leaves the file as it was
+        check_file(&data);
+        std::remove(path.c_str());
+        std::remove(folder.c_str());
     }
-    audio_out_stop();
-    audio_kit_reset();  // closing the device leaves the file as it was
-    check_file(3 * frame_bytes);
-    std::remove(path.c_str());
-    std::remove(folder.c_str());
 }

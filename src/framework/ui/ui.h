@@ -12,6 +12,8 @@ int run_frame_ui();  // 1: the user asked to quit
 extern int menu_state;          // 0 no menu; -1 open the main menu where it was left
 extern int slider_state;        // 0 no slider; -1 the slider last shown; else its index + 1
 extern int pause_step_pending;  // 1: the pause was left with shift held, for one frame
+// 1 from the pause's start to its end (a stepped frame included): the sound stays silent.
+int paused_silent();
 
 // --- uipopup.cpp ----------------------------------------------------------------------------
 

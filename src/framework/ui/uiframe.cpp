@@ -44,10 +44,14 @@ static void slider_keys_step() {
     }
 }
 
+static bool in_pause;
+
+int paused_silent() { return in_pause || pause_step_pending ? 1 : 0; }
+
 static bool frame_is_drawn() { return frameskip_table[frameskip_level][frameskip_position] != 1; }
 
 // The pause loop; 1 when the user quits from inside it.
-static int run_pause(bool newly_paused) {
+static int pause_loop(bool newly_paused) {
     if (newly_paused) {
         audio_kit_set_mixer_value(AUDIO_MASTER_VOLUME, 0);
         pause_dim = 0.65f;
@@ -78,6 +82,13 @@ static int run_pause(bool newly_paused) {
         if (popup_frames_left > 0) draw_popup_message(popup_text);
         if (platform_frame_tick()) return 1;  // the program was asked to close
     }
+}
+
+static int run_pause(bool newly_paused) {
+    in_pause = true;
+    const int quit = pause_loop(newly_paused);
+    in_pause = false;
+    return quit;
 }
 
 int run_frame_ui() {

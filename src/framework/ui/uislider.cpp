@@ -81,6 +81,8 @@ void volume_slider(int increment, int) {
         if (db < -32) db = -32;
         if (db > 0) db = 0;
         audio_out_set_level_db(db);
+        // Paused, the new level is only kept: the pause restores it when it ends.
+        if (paused_silent()) audio_kit_set_mixer_value(AUDIO_MASTER_VOLUME, 0);
     }
     char caption[32];
     std::snprintf(caption, sizeof caption, "Volume %3ddB", output_attenuation_db);

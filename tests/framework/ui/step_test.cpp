@@ -102,6 +102,30 @@ TEST_F(FrameStep, PauseDimsOnceSilencesAndRestoresTheVolume) {
     EXPECT_EQ(pause_step_pending, 0);
 }
 
+TEST_F(FrameStep, TheVolumeMovedWhilePausedIsHeardOnlyWhenThePauseEnds) {
+    int paused_frames = 0, heard_while_paused = 0;
+    on_frame = [&] {
+        if (pause_dim != 0.65f) return;
+        paused_frames++;
+        heard_while_paused += audio_kit_state.master_volume != 0;
+    };
+    // Paused, the volume slider down 6 dB, one frame stepped with shift held, the slider
+    // down 4 dB more, then resumed.
+    press(KEY_P), press(KEY_TILDE);
+    press(KEY_LEFT, 6);
+    press({KEY_P, KEY_LSHIFT});
+    press(KEY_LEFT, 4);
+    press(KEY_P);
+    idle(2);
+    ASSERT_EQ(run(), 0);
+    EXPECT_GT(paused_frames, 20);
+    EXPECT_EQ(heard_while_paused, 0);
+    EXPECT_EQ(pause_dim, 1.0f);
+    EXPECT_EQ(output_attenuation_db, -10);
+    EXPECT_EQ(output_master_volume, 80);
+    EXPECT_EQ(audio_kit_state.master_volume, 80);
+}
+
 TEST_F(FrameStep, ThePauseRedrawsAWipedPictureAndKeepsTheMenusWorking) {
     press(KEY_P), press(KEY_TAB);
     idle(1);
