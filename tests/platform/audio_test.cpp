@@ -171,12 +171,13 @@ TEST_F(SoundOutput, FramesFillTheRingsAndCommitAcrossItsEnd) {
 struct MixerOutput {
     int frames = 0;
     uint32_t made = 0;  // samples so far
+    std::vector<int16_t> frame = std::vector<int16_t>(2 * 800);  // the last frame's, as the mixer keeps it
 };
 
 static void play_frames(int frames, uint64_t frame_us, MixerOutput *mixer) {
     FrameAudioOutput &a = frame_audio;
     const int channels = a.stereo ? 2 : 1;
-    std::vector<int16_t> frame(2 * 800);
+    std::vector<int16_t> &frame = mixer->frame;
     a.samples = frame.data();
     uint32_t *made = &mixer->made;
     for (int f = 0; f < frames; f++) {
