@@ -2,9 +2,10 @@
 // play looping 16-bit sample blocks with volume and panning, mixed when the program polls the
 // kit once per frame. The device plays by its own clock: each poll mixes what the device has
 // played since the last one, so a voice moves through its block at its frequency whatever the
-// program's frames take. Headless the clock is the virtual one and the mix is captured (to a
-// WAV file when HANDHELD_WAV=<file> is set); with the SDL back end it goes to the sound card,
-// whose pace sets the clock.
+// program's frames take, and a looping voice whose block is refilled as it plays keeps a
+// steady distance behind the refills. Headless the clock is the virtual one and the mix is
+// captured (to a WAV file when HANDHELD_WAV=<file> is set); with the SDL back end it goes to
+// the sound card, whose pace sets the clock.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -70,8 +71,8 @@ struct AudioKitState {
         int in_use, playing;
         AudioBlock *block;
         int frequency, volume, panning;
-        uint64_t position;    // in block samples
-        uint32_t phase;       // and the fraction of one, in 1/device rate
+        uint64_t position;     // in block samples
+        uint32_t phase;        // and the fraction of one, in 1/device rate
         uint64_t sounds_from;  // the device sample its block's start falls on
         int following;         // kept behind the refills of its block
     } voices[8];
