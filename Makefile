@@ -59,10 +59,11 @@ demo: build
 	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ] && [ "$${HANDHELD_HEADLESS:-}" != 1 ]; then \
 	  cd $(DEMO) && ./dravenlok joyjoy; \
 	else \
-	  printf '20 keydown 0x28\n40 keyup 0x28\n60 keydown 0x26\n80 keyup 0x26\n120 keydown 0x25\n140 keyup 0x25\n9900 screenshot %s\n10000 close\n' "$(abspath $(DEMO))/screenshots/demo.png" > $(DEMO)/script.txt; \
-	  echo "No display: ten seconds of the demo, headless. It leaves $(DEMO)/log.txt,"; \
-	  echo "$(DEMO)/nvram/joyjoy.nv, $(DEMO)/memcard/MEMCARD.000 and $(DEMO)/screenshots/demo.png."; \
-	  cd $(DEMO) && HANDHELD_HEADLESS=1 HANDHELD_SCRIPT=script.txt ./dravenlok joyjoy; \
+	  printf '20 keydown 0x28\n40 keyup 0x28\n60 keydown 0x26\n80 keyup 0x26\n120 keydown 0x25\n140 keyup 0x25\n1000 keydown 0x0d\n1050 keyup 0x0d\n9900 screenshot %s\n10000 close\n' "$(abspath $(DEMO))/screenshots/demo.png" > $(DEMO)/script.txt; \
+	  echo "No display: ten seconds of the demo, headless, Start pressed after one (its tone)."; \
+	  echo "It leaves $(DEMO)/log.txt, $(DEMO)/demo.wav, $(DEMO)/nvram/joyjoy.nv,"; \
+	  echo "$(DEMO)/memcard/MEMCARD.000 and $(DEMO)/screenshots/demo.png."; \
+	  cd $(DEMO) && HANDHELD_HEADLESS=1 HANDHELD_SCRIPT=script.txt HANDHELD_WAV=demo.wav ./dravenlok joyjoy; \
 	fi; status=$$?; [ $$status -le 1 ]
 
 # Every benchmark in full; fails when one fails (the others still run).
