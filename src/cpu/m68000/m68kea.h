@@ -74,15 +74,22 @@ template <int Sz> inline void write_dreg(uint32_t &r, uint32_t v) {
     else r = (r & ~size_mask<Sz>) | (v & size_mask<Sz>);
 }
 
+inline uintptr_t m68k_opcode_host(uint32_t address) {
+    return reinterpret_cast<uintptr_t>(active_memory.opcode_base) + address;
+}
+// Whether the whole word at host address `p` lies in the fetch window.
+inline bool m68k_window_holds(uintptr_t p) { return p - m68k_fetch_window.lo < m68k_fetch_window.len; }
+inline uint32_t m68k_host_word(uintptr_t p) {
+    uint16_t w;
+    std::memcpy(&w, reinterpret_cast<const void *>(p), 2);
+    return w;
+}
+
 // Opcode and extension words come straight from the opcode base while PC
 // lies in the fetch window, otherwise through the bus.
 inline uint32_t m68k_opcode_word(uint32_t address) {
-    const uintptr_t p = reinterpret_cast<uintptr_t>(active_memory.opcode_base) + address;
-    if (p - m68k_fetch_window.lo < m68k_fetch_window.len) {
-        uint16_t w;
-        std::memcpy(&w, reinterpret_cast<const void *>(p), 2);
-        return w;
-    }
+    const uintptr_t p = m68k_opcode_host(address);
+    if (m68k_window_holds(p)) return m68k_host_word(p);
     return m68k_slow_opcode_word(address);
 }
 inline uint32_t m68k_fetch_imm16() {

@@ -46,8 +46,11 @@ static bool compute_fetch_window(uint32_t address) {
     return true;
 }
 
+// A word that the window does not hold whole, such as one at a block's last
+// byte, is read through the bus, which takes each byte from where it lies.
 uint32_t m68k_slow_opcode_word(uint32_t address) {
-    if (compute_fetch_window(address)) return m68k_opcode_word(address);
+    if (compute_fetch_window(address) && m68k_window_holds(m68k_opcode_host(address)))
+        return m68k_host_word(m68k_opcode_host(address));
     return static_cast<uint32_t>(read_word_bus24(address)) & 0xffff;
 }
 

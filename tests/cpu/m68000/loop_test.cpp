@@ -283,6 +283,46 @@ TEST_F(Loop, OpcodesOutsideTheCurrentBlockComeThroughTheBus) {
     EXPECT_EQ(m68k.ir, 0u);
 }
 
+// An opcode at the last byte of a block of RAM or of a bank is read through the
+// bus: its high byte is that last byte, its low byte the first one after the
+// block. MOVEQ #b,D0 shows the byte; the run goes on past it.
+TEST_F(Loop, AnOpcodeAtABlocksLastByteTakesTheNextByteFromTheBus) {
+    const struct {
+        uint32_t at;
+        uint32_t d0;  // MOVEQ's operand: the byte after `at`
+        const char *after;
+    } rows[] = {
+        {0xdfffff, 0x2a, "the handler page"},
+        {0xcfffff, 0, "the page that maps nothing"},
+        {0xffffff, 0x3c, "address 0: the space wraps"},
+        {BANK_AREA + 0xffff, 0x3c, "a bank's last byte, then RAM"},
+    };
+    // The bank's own memory, apart from the RAM (a window over the RAM holds no bank byte).
+    static uint8_t bank[0x10000];
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.after);
+        start({0x4ef9, static_cast<uint16_t>(r.at >> 16), static_cast<uint16_t>(r.at)});  // JMP r.at
+        active_memory.bank_base[1] = bank;
+        w8(r.at, 0x70);
+        bank[0xffff ^ 1] = 0x70;
+        w8(r.at + 1, 0x3c);
+        io_read_value = 0x2a00;
+        step();
+        m68k.data_regs[0] = 0xffffffff;
+        EXPECT_EQ(step(), 4);
+        EXPECT_EQ(m68k.data_regs[0], r.d0);
+        EXPECT_EQ(m68k_fetch_pc(), (r.at + 2) & 0xffffff);
+        step();
+        EXPECT_EQ(m68k_fetch_pc() & 1, 1u);
+    }
+    // An odd address in a page that maps nothing reads opcode 0 there too.
+    start({0x4ef9, 0x00d0, 0x0001});
+    step();
+    step();
+    EXPECT_EQ(m68k.ir, 0u);
+    EXPECT_EQ(m68k_fetch_pc(), NOTHING_PAGE + 5);  // ORI.B #0,D0 and its immediate
+}
+
 // A jump into a bank's page retargets the opcode base before the next fetch,
 // and a bank switch under the running code moves the fetches with it.
 TEST_F(Loop, OpcodesFollowTheBankUnderThem) {
