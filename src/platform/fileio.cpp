@@ -75,6 +75,20 @@ static bool open_stream(GameFile *f, const std::string &path, int write) {
     return f->file != nullptr;
 }
 
+// A save opened where the program folder has no folder for it yet makes that folder;
+// one that still cannot be written says so in the log, as nothing else would.
+static bool create_stream(GameFile *f, const std::string &path) {
+    if (open_stream(f, path, 1)) return true;
+    const size_t cut = path.rfind('\\');
+    if (cut != std::string::npos) CreateDirectoryW(widen(path.substr(0, cut).c_str()).c_str(), nullptr);
+    if (open_stream(f, path, 1)) return true;
+    if (log_file) {
+        std::fprintf(log_file, "Cannot write %s\n", path.c_str());
+        std::fflush(log_file);
+    }
+    return false;
+}
+
 static bool open_member(GameFile *f, const std::string &archive, const char *member, bool with_crc) {
     if (!found(archive, false)) return false;
     void *image = nullptr;
@@ -113,7 +127,10 @@ static bool open_in_folder(GameFile *f, const char *folder, const char *second, 
                            const char *extension, int write) {
     std::string base = program_directory;
     std::string file = std::string(name) + extension;
-    return open_stream(f, base + folder + "\\" + file, write) || open_stream(f, base + second + "\\" + file, write);
+    const std::string first = base + folder + "\\" + file;
+    // A save goes to the first place that takes it, else the first place's folder is made.
+    return open_stream(f, first, write) || open_stream(f, base + second + "\\" + file, write) ||
+           (write && create_stream(f, first));
 }
 
 static bool open_artwork(GameFile *f, const char *game, const char *file) {
@@ -149,10 +166,13 @@ static bool open_kind(GameFile *f, const char *game, const char *file, int kind,
         return game && open_in_folder(f, "stat", "stat.zip", game, ".sta", write);
     case FILE_ARTWORK:
         return !write && file && open_artwork(f, game, file);
-    case FILE_MEMORY_CARD:
-        return file && open_stream(f, std::string(program_directory) + "memcard\\" + file, write);
+    case FILE_MEMORY_CARD: {
+        if (!file) return false;
+        const std::string path = std::string(program_directory) + "memcard\\" + file;
+        return write ? create_stream(f, path) : open_stream(f, path, 0);
+    }
     case FILE_SNAPSHOT:
-        return write && file && open_stream(f, std::string(program_directory) + "screenshots\\" + file + ".png", 1);
+        return write && file && create_stream(f, std::string(program_directory) + "screenshots\\" + file + ".png");
     default:
         return false;
     }

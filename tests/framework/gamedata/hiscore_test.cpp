@@ -201,10 +201,15 @@ TEST_F(HighScores, MissingShortAndUncreatableFiles) {
     put("hi/testgame.hi", "\1\2\3\4\5\6");
     load_high_scores();
     EXPECT_EQ(std::vector<uint8_t>(ram[0], ram[0] + 12), (std::vector<uint8_t>{1, 2, 3, 4, 0x11, 0x11, 0x11, 0x11, 5, 6, 0x11, 0x11}));
-    // No folder to create the file in: nothing is saved, silently.
+    // No folder: the save makes it.
     std::filesystem::remove_all(folder / "hi");
     save_high_scores();
-    EXPECT_FALSE(std::filesystem::exists(folder / "hi"));
+    EXPECT_EQ(hi_file().size(), 8u);
+    // A file where the folder belongs: nothing is saved, and the file is left as it was.
+    std::filesystem::remove_all(folder / "hi");
+    put("hi", "not a folder");
+    save_high_scores();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "hi"));
 }
 
 }  // namespace

@@ -126,9 +126,13 @@ TEST_F(FileAccess, EachKindHasItsPlaces) {
         }
         game_file_close(f);
     }
-    // Folders are never created.
+    // A save whose folder is missing makes the first place's folder, not the second's.
     std::filesystem::remove_all(folder.path() + "hi");
-    EXPECT_EQ(game_file_open("game", nullptr, FILE_HIGH_SCORES, 1), nullptr);
+    GameFile *made = game_file_open("game", nullptr, FILE_HIGH_SCORES, 1);
+    ASSERT_NE(made, nullptr);
+    game_file_close(made);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "hi/game.hi"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "hi.zip"));
 }
 
 TEST_F(FileAccess, ReadsStopAtTheEndOfTheData) {
