@@ -2,6 +2,7 @@
 // handheld screen, per rotation and scaling; reported as frames per second.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
 #include "machine/driver.h"
 #include "handheld/device.h"
 #include "platform/display.h"
@@ -65,4 +66,4 @@ BENCHMARK(PenUploadAfterBrightnessChange);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

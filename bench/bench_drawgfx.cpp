@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_main.h"
 #include "machine/driver.h"
 #include "framework/video/bitmap.h"
 #include "video/palette.h"
@@ -104,4 +105,4 @@ BENCHMARK(BM_ColourWrites);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

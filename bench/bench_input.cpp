@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_main.h"
 #include "machine/driver.h"
 #include "input/inptport.h"
 #include "support/doubles.h"
@@ -61,4 +62,4 @@ BENCHMARK(PortFrames);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

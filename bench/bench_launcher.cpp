@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench_main.h"
 #include "handheld/controls.h"
 #include "handheld/dialog.h"
 #include "handheld/files.h"
@@ -66,17 +67,15 @@ BENCHMARK(BM_ReadScreenshot)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-    bool ready = set_up();
+    bool ready = set_up(), measured = false;
     if (!ready) std::fprintf(stderr, "the launcher's list is not the whole catalogue\n");
     if (ready) {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        measured = run_benchmarks(argc, argv);
         const auto begin = std::chrono::steady_clock::now();
         rebuild_game_list();
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
         std::printf("launcher list: %.0f ms\n", ms);
     }
     std::system(("rm -rf '" + folder + "'").c_str());
-    return ready ? 0 : 1;
+    return ready && measured ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench_main.h"
 #include "bench_time.h"
 #include "cpu/m68000/m68kzolt.h"
 #include "machine/cpuexec.h"
@@ -83,9 +84,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the benchmark machine does not run its program\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const bool measured = run_benchmarks(argc, argv);
     // A second of steady running for the closing figure (less in the short mode).
     int64_t cycles = 0;
     const auto begin = std::chrono::steady_clock::now();
@@ -96,5 +95,5 @@ int main(int argc, char **argv) {
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
     std::printf("m68000: %.1f x real time\n", static_cast<double>(cycles) / seconds / 12e6);
-    return 0;
+    return measured ? 0 : 1;
 }

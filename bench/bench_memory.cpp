@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "bench_main.h"
 #include "machine/cpuintrf.h"
 #include "machine/driver.h"
 #include "memory/memory.h"
@@ -87,4 +88,4 @@ BENCHMARK(word_writes<write_word_bus24_inline>)->Name("Bus24WordWriteRamInline")
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench_main.h"
 #include "machine/driver.h"
 #include "sound/mixer.h"
 #include "machine/osdepend.h"
@@ -47,4 +48,4 @@ BENCHMARK(BM_MixMono);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

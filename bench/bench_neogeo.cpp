@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_main.h"
 #include "machine/driver.h"
 #include "neogeo/neogeo.h"
 #include "neogeo/neogeo_board.h"
@@ -134,9 +135,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the benchmark's video did not open\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const bool measured = run_benchmarks(argc, argv);
     // A second of steady drawing for the closing figure (less in the short mode).
     int frames = 0;
     const auto begin = std::chrono::steady_clock::now();
@@ -157,5 +156,5 @@ int main(int argc, char **argv) {
 #else
     std::printf("neogeo: not measured (the whole machine runs on the tests' synthetic set)\n");
 #endif
-    return 0;
+    return measured ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // nothing, with one slice per frame and 261 raster interrupts on the main CPU.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
 #include "machine/cpuexec.h"
 #include "machine/driver.h"
 #include "support/doubles.h"
@@ -71,4 +72,4 @@ void BM_FramesWith261RasterInterrupts(benchmark::State &state) { run_frames(stat
 
 BENCHMARK(BM_FramesWithOneInterrupt);
 BENCHMARK(BM_FramesWith261RasterInterrupts);
-BENCHMARK_MAIN();
+BENCH_MAIN()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_main.h"
 #include "machine/driver.h"
 #include "neogeo/ym2610.h"
 #include "sound/sound.h"
@@ -186,4 +187,4 @@ BENCHMARK(BM_Ym2610EveryChannel);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_MAIN()

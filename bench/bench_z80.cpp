@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_main.h"
 #include "bench_time.h"
 #include "cpu/z80/z80.h"
 #include "memory/memory.h"
@@ -74,9 +75,7 @@ BENCHMARK(BM_Z80MixedProgram);
 }  // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const bool measured = run_benchmarks(argc, argv);
     setup_machine();
     auto start = std::chrono::steady_clock::now();
     long cycles = 0;
@@ -87,5 +86,5 @@ int main(int argc, char **argv) {
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     std::printf("z80: %.1f x real time\n", static_cast<double>(cycles) / seconds / 6000000.0);
-    return 0;
+    return measured ? 0 : 1;
 }
