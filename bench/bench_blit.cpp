@@ -1,12 +1,18 @@
 // The blit of a Neo-Geo picture (304 x 224 visible, pens looked up) to the 240 x 320
-// handheld screen, per rotation and scaling; reported as frames per second.
+// handheld screen, per rotation and scaling; reported as frames per second. And frames
+// paced at 60 a second by the frame step, as a game's are: the frames a minute and the
+// processor time they take, in cores (in a window; headless the clock is virtual).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
 
 #include "bench_main.h"
 #include "machine/driver.h"
 #include "handheld/device.h"
 #include "platform/display.h"
 #include "platform/entry.h"
+#include "platform/frame.h"
 #include "settings/settings.h"
 
 namespace {
@@ -63,6 +69,28 @@ void PenUploadAfterBrightnessChange(benchmark::State &state) {
     }
 }
 BENCHMARK(PenUploadAfterBrightnessChange);
+
+// Processor time of the whole process (the window's and the sound's threads too).
+double process_seconds() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// One frame step a frame, every frame drawn; --benchmark_min_time=60 for a paced minute.
+void PacedFrames(benchmark::State &state) {
+    open_screen(2, 0);
+    frameskip_level = 0;
+    const double cpu = process_seconds();
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) platform_frame_tick();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (wall <= 0) return;
+    state.counters["frames_a_minute"] = static_cast<double>(state.iterations()) * 60.0 / wall;
+    state.counters["cores"] = (process_seconds() - cpu) / wall;
+}
+BENCHMARK(PacedFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "handheld/clock.h"
 
+#include <sched.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +22,20 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER *count) {
 }
 
 DWORD GetTickCount() { return static_cast<DWORD>(handheld_clock_read() / 1000); }
+
+void Sleep(DWORD milliseconds) {
+    if (handheld_headless()) {
+        handheld_clock_advance(static_cast<uint64_t>(milliseconds) * 1000);
+        return;
+    }
+    if (milliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
 
 // The set clock as seconds of a UTC calendar (so no time zone moves it), and the
 // device clock's reading at that moment; -1 when the host's clock is used.

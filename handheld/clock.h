@@ -7,6 +7,9 @@
 BOOL QueryPerformanceFrequency(LARGE_INTEGER *frequency);
 BOOL QueryPerformanceCounter(LARGE_INTEGER *count);
 DWORD GetTickCount();
+// Gives up the processor for at least that many milliseconds (0: for the rest of its
+// turn). Headless nothing waits: the virtual clock moves on by the time asked.
+void Sleep(DWORD milliseconds);
 
 // The C library's time and local time on the device. HANDHELD_CLOCK="YYYY-MM-DD HH:MM:SS"
 // sets the device's clock to that local time when first read; it then runs on with the

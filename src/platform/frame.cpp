@@ -99,6 +99,19 @@ static void handle_frameskip_keys() {
     }
 }
 
+// The wait sleeps in whole milliseconds while more than this is left and spins the rest:
+// a sleep may end a little late, and the frame is released on the counter, never early.
+constexpr int64_t SPUN_MS = 2;
+
+static void wait_for_frame_time() {
+    const int64_t per_ms = performance_frequency / 1000;
+    if (per_ms > 0)
+        for (int64_t ms; (ms = (next_frame_time - counter_now()) / per_ms - SPUN_MS) > 0;)
+            Sleep(static_cast<DWORD>(ms));
+    while (counter_now() < next_frame_time) {
+    }
+}
+
 static void pump_one_message() {
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) DispatchMessageW(&msg);
@@ -123,8 +136,7 @@ int platform_frame_tick() {
         upload_changed_pens();
         blit_screen();
         handle_frameskip_keys();
-        while (counter_now() < next_frame_time) {
-        }
+        wait_for_frame_time();
     }
     next_frame_time = counter_now() + frame_period;
     frames_this_second++;

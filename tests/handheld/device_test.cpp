@@ -98,6 +98,19 @@ TEST(HandheldClock, VirtualClockMovesOnWithEveryReadSoNothingWaits) {
     EXPECT_GE(GetTickCount() - t, 5000u);
 }
 
+// Headless a sleep does not wait: the clock moves on by the time asked, and a wait that
+// sleeps ends on the same reading as one that reads the counter throughout.
+TEST(HandheldClock, HeadlessSleepMovesTheVirtualClockOn) {
+    LARGE_INTEGER a, b;
+    QueryPerformanceCounter(&a);
+    Sleep(60000);
+    QueryPerformanceCounter(&b);
+    EXPECT_EQ(b.QuadPart - a.QuadPart, 60000000 + 10);
+    Sleep(0);
+    QueryPerformanceCounter(&a);
+    EXPECT_EQ(a.QuadPart - b.QuadPart, 10);
+}
+
 // The only test of this program that reads the device's calendar clock, which takes its
 // setting once.
 TEST(HandheldClock, SetClockRunsOnWithTheDeviceClock) {

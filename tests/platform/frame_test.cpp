@@ -134,6 +134,7 @@ TEST_F(FrameOutput, AutomaticFrameskipFollowsTheFramesOfTheLastSecond) {
 }
 
 TEST_F(FrameOutput, OnlyDrawnFramesWaitForTheirTime) {
+    performance_frequency = 1000000;
     frame_period = 16667;
     // Level 1 skips position 11.
     frameskip_level = 1;
@@ -149,6 +150,7 @@ TEST_F(FrameOutput, OnlyDrawnFramesWaitForTheirTime) {
     next_frame_time = due;
     platform_frame_tick();
     EXPECT_GE(counter(), due);
+    EXPECT_LT(counter(), due + 1000);  // the wait sleeps through most of it, but not past it
     EXPECT_GE(next_frame_time, due + 16667);
     EXPECT_EQ(frameskip_position, 1);
 }
