@@ -89,6 +89,7 @@ void PacedFrames(benchmark::State &state) {
     if (wall <= 0) return;
     state.counters["frames_a_minute"] = static_cast<double>(state.iterations()) * 60.0 / wall;
     state.counters["cores"] = (process_seconds() - cpu) / wall;
+    if (handheld_headless()) state.SetLabel("headless: the virtual clock, not a window's pace");
 }
 BENCHMARK(PacedFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 
