@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 #include "bench_main.h"
 #include "machine/driver.h"
@@ -95,4 +98,21 @@ BENCHMARK(PacedFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCH_MAIN()
+// Headless, frames shown while no machine runs and no input can come are a program waiting
+// for a person, which ends the run: a close scripted a day ahead keeps input to come.
+int main(int argc, char **argv) {
+    char script[] = "/tmp/bench_blit-XXXXXX";
+    const bool scripted = !std::getenv("HANDHELD_SCRIPT");
+    if (scripted) {
+        const int fd = mkstemp(script);
+        if (fd < 0) return 1;
+        const char line[] = "86400000 close\n";
+        const bool written = write(fd, line, sizeof line - 1) == static_cast<ssize_t>(sizeof line - 1);
+        close(fd);
+        if (!written) return 1;
+        setenv("HANDHELD_SCRIPT", script, 1);
+    }
+    const bool passed = run_benchmarks(argc, argv);
+    if (scripted) std::remove(script);
+    return passed ? 0 : 1;
+}
