@@ -103,13 +103,16 @@ static void handle_frameskip_keys() {
 // a sleep may end a little late, and the frame is released on the counter, never early.
 constexpr int64_t SPUN_MS = 2;
 
-static void wait_for_frame_time() {
+// True when the frame was early and waited for its time.
+static bool wait_for_frame_time() {
+    if (counter_now() >= next_frame_time) return false;
     const int64_t per_ms = performance_frequency / 1000;
     if (per_ms > 0)
         for (int64_t ms; (ms = (next_frame_time - counter_now()) / per_ms - SPUN_MS) > 0;)
             Sleep(static_cast<DWORD>(ms));
     while (counter_now() < next_frame_time) {
     }
+    return true;
 }
 
 static void pump_one_message() {
@@ -127,6 +130,7 @@ static void report_machine_standing_still() {
 }
 
 int platform_frame_tick() {
+    bool waited = false;
     pump_one_message();
     report_machine_standing_still();
     audio_out_frame();
@@ -136,9 +140,15 @@ int platform_frame_tick() {
         upload_changed_pens();
         blit_screen();
         handle_frameskip_keys();
-        wait_for_frame_time();
+        waited = wait_for_frame_time();
     }
-    next_frame_time = counter_now() + frame_period;
+    // A frame that waited for its time starts the next period at that time, not at the
+    // moment the wait noticed it: the wait's overshoot (a sleep that ends late, the last
+    // counter reading) does not add up, so paced frames keep their rate and the sound
+    // device, which plays by the clock, stays with the game. A late or skipped frame starts
+    // it now, as before, so there is no burst to catch up.
+    const int64_t now = counter_now();
+    next_frame_time = waited && now - next_frame_time < frame_period ? next_frame_time + frame_period : now + frame_period;
     frames_this_second++;
 
     const int64_t ticks = static_cast<int64_t>(GetTickCount());

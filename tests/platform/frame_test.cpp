@@ -151,8 +151,14 @@ TEST_F(FrameOutput, OnlyDrawnFramesWaitForTheirTime) {
     platform_frame_tick();
     EXPECT_GE(counter(), due);
     EXPECT_LT(counter(), due + 1000);  // the wait sleeps through most of it, but not past it
-    EXPECT_GE(next_frame_time, due + 16667);
+    // The next period starts at this frame's time, whatever the wait overshot.
+    EXPECT_EQ(next_frame_time, due + 16667);
     EXPECT_EQ(frameskip_position, 1);
+
+    // A late frame starts the next period when it ends: no burst of frames to catch up.
+    next_frame_time = counter() - 100000;
+    platform_frame_tick();
+    EXPECT_GE(next_frame_time, counter() - 1000 + 16667);
 }
 
 TEST_F(FrameOutput, OneMessageIsTakenPerFrameAndQuitIsDropped) {
