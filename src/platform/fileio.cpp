@@ -75,10 +75,9 @@ static bool open_stream(GameFile *f, const std::string &path, int write) {
     return f->file != nullptr;
 }
 
-// A save opened where the program folder has no folder for it yet makes that folder;
-// one that still cannot be written says so in the log, as nothing else would.
-static bool create_stream(GameFile *f, const std::string &path) {
-    if (open_stream(f, path, 1)) return true;
+// A save that could not be opened where the program folder has no folder for it yet makes
+// that folder; one that still cannot be written says so in the log, as nothing else would.
+static bool make_folder_and_create(GameFile *f, const std::string &path) {
     const size_t cut = path.rfind('\\');
     if (cut != std::string::npos) CreateDirectoryW(widen(path.substr(0, cut).c_str()).c_str(), nullptr);
     if (open_stream(f, path, 1)) return true;
@@ -130,7 +129,7 @@ static bool open_in_folder(GameFile *f, const char *folder, const char *second, 
     const std::string first = base + folder + "\\" + file;
     // A save goes to the first place that takes it, else the first place's folder is made.
     return open_stream(f, first, write) || open_stream(f, base + second + "\\" + file, write) ||
-           (write && create_stream(f, first));
+           (write && make_folder_and_create(f, first));
 }
 
 static bool open_artwork(GameFile *f, const char *game, const char *file) {
@@ -169,10 +168,13 @@ static bool open_kind(GameFile *f, const char *game, const char *file, int kind,
     case FILE_MEMORY_CARD: {
         if (!file) return false;
         const std::string path = std::string(program_directory) + "memcard\\" + file;
-        return write ? create_stream(f, path) : open_stream(f, path, 0);
+        return open_stream(f, path, write) || (write && make_folder_and_create(f, path));
     }
-    case FILE_SNAPSHOT:
-        return write && file && create_stream(f, std::string(program_directory) + "screenshots\\" + file + ".png");
+    case FILE_SNAPSHOT: {
+        if (!write || !file) return false;
+        const std::string path = std::string(program_directory) + "screenshots\\" + file + ".png";
+        return open_stream(f, path, 1) || make_folder_and_create(f, path);
+    }
     default:
         return false;
     }
