@@ -22,7 +22,9 @@ static std::string drivers_for_named_display() {
     std::string drivers;
     for (const auto &[variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
         const char *v = std::getenv(variable);
-        if (v && *v) drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+        if (!(v && *v)) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += driver;
     }
     return drivers;
 }
