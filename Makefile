@@ -1,12 +1,14 @@
 # The two commands: `make run` builds everything and starts the program;
 # `make test` builds and runs every test and every benchmark once in a short mode,
+# then builds the Release type with g++ (whose -O3 warnings the other builds do not see),
 # then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (built with clang), then fuzzes every file parser for FUZZ_SECONDS each.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
+RELBUILD ?= build-rel
 
-.PHONY: all deps build build-san test test-fast test-san test-fuzz run demo bench clean
+.PHONY: all deps build build-san build-release test test-fast test-san test-fuzz run demo bench clean
 
 all: build
 
@@ -24,6 +26,12 @@ $(SANBUILD)/build.ninja:
 
 build-san: deps $(SANBUILD)/build.ninja
 	cmake --build $(SANBUILD) -j $(JOBS)
+
+$(RELBUILD)/build.ninja:
+	CC=gcc CXX=g++ cmake -S . -B $(RELBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DEMU_WERROR=ON
+
+build-release: deps $(RELBUILD)/build.ninja
+	cmake --build $(RELBUILD) -j $(JOBS)
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -44,7 +52,7 @@ test-fuzz: build-san
 	    || { tail -50 $(SANBUILD)/$$n.log; exit 1; }; \
 	done
 
-test: test-fast test-san test-fuzz
+test: test-fast build-release test-san test-fuzz
 
 run: build
 	@GAME="$(GAME)" bash tools/run.sh $(BUILD)
@@ -77,4 +85,4 @@ bench: build
 	[ -z "$$failed" ] || { echo "failed:$$failed"; exit 1; }
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(RELBUILD)
