@@ -88,6 +88,8 @@ int emulator_win_main(HINSTANCE instance, HINSTANCE, WCHAR *command_line, int sh
     char log_path[MAX_PROGRAM_PATH + 8];
     std::snprintf(log_path, sizeof log_path, "%.251slog.txt", program_directory);
     log_file = handheld_fopen(log_path, "wt");
+    // A log that cannot be written (a read-only folder) still reaches a user at a terminal.
+    if (!log_file) log_file = stderr;
 
     if (!command_line || command_line[0] == 0) {
         std::wstring text = widen(usage_text);
@@ -111,7 +113,7 @@ int emulator_win_main(HINSTANCE instance, HINSTANCE, WCHAR *command_line, int sh
             break;
         }
     }
-    if (log_file) std::fclose(log_file);
+    if (log_file && log_file != stderr) std::fclose(log_file);
     log_file = nullptr;
     return 1;
 }

@@ -9,7 +9,7 @@
 
 struct GameSettings;
 
-extern FILE *log_file;              // "log.txt"; null drops log output
+extern FILE *log_file;              // "log.txt", else stderr when it cannot be opened; null drops log output
 extern char program_directory[];    // ends with its separator
 
 extern HWND main_window;            // class and title "TORVEL"

@@ -2,7 +2,9 @@
 // emulator on the synthetic set makes each save's folder, and says in its log when one
 // cannot be made, so no save is lost without a word.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,8 +75,7 @@ TEST(SaveFolders, ASnapshotMakesTheScreenshotsFolder) {
 }
 
 // A file where a save's folder belongs: the folder cannot be made, the run goes on, and
-// the log names each save that was not written. (The card is saved with the NVRAM, so
-// each folder is blocked in a run of its own.)
+// the log names each save that was not written.
 TEST(SaveFolders, ASaveWhoseFolderCannotBeMadeIsLogged) {
     const struct Row {
         const char *folder;
@@ -94,6 +95,63 @@ TEST(SaveFolders, ASaveWhoseFolderCannotBeMadeIsLogged) {
         EXPECT_EQ(run.exit_code, 1);
         for (const char *file : r.lost) EXPECT_TRUE(logged_cannot_write(run.log, file)) << file << "\n" << run.log;
         EXPECT_EQ(folder.read(r.folder), "a file, not a folder");
+    }
+}
+
+size_t count_of(const std::string &text, const std::string &part) {
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) n++;
+    return n;
+}
+
+// A file that cannot be written, a folder in its place or a read-only program folder, loses
+// only itself: every other save is made, each lost file has its line in the log, and a log
+// that cannot be written goes to stderr line for line.
+TEST(SaveFolders, AFileThatCannotBeWrittenLosesOnlyItself) {
+    const struct Row {
+        const char *name;
+        std::vector<const char *> folders;  // made where a file belongs
+        bool read_only;
+        std::vector<const char *> lost;  // "Cannot write" lines
+        bool log_on_stderr, nvram_saved, card_saved;
+    } rows[] = {
+        {"nvram file a folder", {"nvram/joyjoy.nv"}, false, {"nvram\\joyjoy.nv"}, false, false, true},
+        {"nvram and card files folders",
+         {"nvram/joyjoy.nv", "memcard/MEMCARD.000"},
+         false,
+         {"nvram\\joyjoy.nv", "memcard\\MEMCARD.000"},
+         false, false, false},
+        {"log a folder", {"log.txt"}, false, {}, true, true, true},
+        {"log and nvram file folders", {"log.txt", "nvram/joyjoy.nv"}, false, {"nvram\\joyjoy.nv"}, true, false, true},
+        {"read-only program folder", {}, true, {}, true, true, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.read_only && ::geteuid() == 0) {
+            std::printf("skipped \"%s\": a read-only folder does not stop root from writing\n", r.name);
+            continue;
+        }
+        SyntheticFolder folder;
+        for (const char *f : r.folders) std::filesystem::create_directories(folder.path() + "/" + f);
+        SyntheticRunOptions o = closing_at(500);
+        o.read_only = r.read_only;
+        SyntheticRun run = folder.run(o);
+        ASSERT_FALSE(run.timed_out) << run.stderr_text;
+        EXPECT_EQ(run.exit_code, 1);
+        const std::string &log = r.log_on_stderr ? run.stderr_text : run.log;
+        EXPECT_EQ(count_of(log, " * Puzzled / Joy Joy Kid *\r\n"), 1u) << log;
+        EXPECT_EQ(count_of(log, "WARNING: the game might not run correctly.\n"), 1u) << log;
+        if (!r.log_on_stderr) {
+            EXPECT_EQ(run.stderr_text.find("Joy Joy"), std::string::npos) << run.stderr_text;
+        }
+        EXPECT_EQ(count_of(log, "Cannot write "), r.lost.size()) << log;
+        for (const char *file : r.lost) EXPECT_TRUE(logged_cannot_write(log, file)) << file << "\n" << log;
+        EXPECT_EQ(run.written.count("nvram/joyjoy.nv"), r.nvram_saved ? 1u : 0u);
+        EXPECT_EQ(run.written.count("config/joyjoy.cfg"), 1u);
+        EXPECT_EQ(run.written.count("memcard/MEMCARD.000"), r.card_saved ? 1u : 0u);
+        if (r.card_saved) {
+            EXPECT_EQ(run.written["memcard/MEMCARD.000"], std::string(2048, '\0'));
+        }
     }
 }
 

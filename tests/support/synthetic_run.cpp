@@ -20,6 +20,8 @@
 namespace fs = std::filesystem;
 
 static std::string slurp(const fs::path &p) {
+    std::error_code ignored;
+    if (!fs::is_regular_file(p, ignored)) return {};  // e.g. a folder in a file's place
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -98,6 +100,11 @@ SyntheticRun SyntheticFolder::run(const SyntheticRunOptions &options) {
     fs::path program = fs::path(root) / source.filename();
     if (!fs::exists(program)) fs::copy_file(source, program);
     std::map<std::string, FileState> before = contents_of(root);
+    if (options.read_only) {
+        std::ofstream{errors};  // made while it still can be
+        fs::permissions(root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
 
     pid_t pid = fork();
     if (pid == 0) {
@@ -118,6 +125,14 @@ SyntheticRun SyntheticFolder::run(const SyntheticRunOptions &options) {
         _exit(127);
     }
     SyntheticRun result;
+    // The folder is writable again for the checks and the clean-up.
+    struct Writable {
+        const std::string &root;
+        bool on;
+        ~Writable() {
+            if (on) fs::permissions(root, fs::perms::owner_write, fs::perm_options::add);
+        }
+    } writable{root, options.read_only};
     if (pid < 0) return result;
     auto start = std::chrono::steady_clock::now();
     int status = 0;

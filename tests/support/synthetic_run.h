@@ -49,6 +49,7 @@ struct SyntheticRunOptions {
     std::vector<std::pair<std::string, std::string>> env;  // more of the environment
     int seconds = 60;  // then the run is sent SIGTERM, and SIGKILL 5 seconds later
     std::string program;  // another program to run in the folder (its copy is made there); "" is dravenlok
+    bool read_only = false;  // the program folder itself (not its folders) read-only during the run
 };
 
 struct SyntheticRun {

@@ -230,13 +230,14 @@ static void load_backup_memory() {
     if (file) game_file_close(file);
 }
 
+// The handler is called even when the NVRAM file cannot be made: it saves more than that
+// file (the memory card), and writes to the file only when it has one.
 static void save_backup_memory() {
     auto io = machine_state.setup->backup_memory_io;
     if (!io) return;
     GameFile *file = game_file_open(machine_state.game->short_name, nullptr, FILE_NVRAM, 1);
-    if (!file) return;
     io(file, 1);
-    game_file_close(file);
+    if (file) game_file_close(file);
 }
 
 int launch_emulation() {

@@ -65,6 +65,8 @@ struct MachineSetup {
     void (*draw_frame)(ScreenBitmap *bitmap, int full_refresh);
     int sound_flags;  // bit 0: stereo
     SoundChipSlot sound_chips[5];
+    // Loads (write 0) or saves (1) the non-volatile memory; the file is null on a load when
+    // there is none, and on a save when it cannot be made.
     void (*backup_memory_io)(GameFile *file, int write);
 };
 

@@ -281,7 +281,7 @@ TEST_F(Lifecycle, BackupMemoryFollowsTheNvramFile) {
     } rows[] = {
         {"no file yet", false, false, {"load none", "save file"}},
         {"file exists", true, false, {"load file", "save file"}},
-        {"cannot create", true, true, {"load file"}},
+        {"cannot create", true, true, {"load file", "save none"}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
