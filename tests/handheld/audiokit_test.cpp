@@ -136,12 +136,14 @@ TEST(AudioFeed, ASteadyMinuteNeitherRunsDryNorGrows) {
     struct Row {
         int rate;
         uint32_t chunk;
-        double device_ppm;   // the sound card's clock against the host's
-        uint64_t frame_us;   // the program's frames by the host's clock
-    } rows[] = {{11025, 256, 0, 16667}, {22050, 512, 80, 16666}, {44100, 1024, -80, 16667},
-                {44100, 4096, 40, 16666}, {11025, 512, -200, 16668}};
+        double device_ppm;      // the sound card's clock against the host's
+        uint64_t frame_us;      // the program's frames by the host's clock
+        uint64_t stall_us = 0;  // after the first frame the program stalls; the device runs dry meanwhile
+    } rows[] = {{11025, 256, 0, 16667},   {22050, 512, 80, 16666},   {44100, 1024, -80, 16667},
+                {44100, 4096, 40, 16666}, {11025, 512, -200, 16668}, {11025, 256, 0, 16667, 1000000}};
     for (const Row &r : rows) {
-        SCOPED_TRACE(testing::Message() << r.rate << " Hz, chunks of " << r.chunk << ", " << r.device_ppm << " ppm");
+        SCOPED_TRACE(testing::Message() << r.rate << " Hz, chunks of " << r.chunk << ", " << r.device_ppm << " ppm, "
+                                        << r.stall_us << " us stalled");
         AudioFeed feed;
         audio_feed_start(&feed, r.rate, r.chunk);
         uint64_t queued = 0, mixed = 0, taken = 0;
@@ -152,9 +154,11 @@ TEST(AudioFeed, ASteadyMinuteNeitherRunsDryNorGrows) {
         uint64_t frames = 0;
         int64_t least_lead = INT64_MAX, most_lead = INT64_MIN;  // mixed - the frames' share
         // A minute of frames, each a little late now and then, the device taking its chunks between.
-        for (uint64_t now = 0; now < 60000000; now += r.frame_us + (frames % 7 == 3 ? 900 : 0), frames++) {
+        for (uint64_t now = 0; now < 60000000;
+             now += r.frame_us + (frames % 7 == 3 ? 900 : 0) + (frames == 1 ? r.stall_us : 0), frames++) {
+            const bool after_stall = r.stall_us && frames == 2;
             while (primed && next_take_us <= static_cast<double>(now)) {
-                if (queued < r.chunk) dry++;
+                if (queued < r.chunk && !after_stall) dry++;
                 const uint64_t take = std::min<uint64_t>(queued, r.chunk);
                 queued -= take;
                 taken += take;
@@ -167,7 +171,8 @@ TEST(AudioFeed, ASteadyMinuteNeitherRunsDryNorGrows) {
                 primed = true;
                 next_take_us = static_cast<double>(now);
             } else {
-                EXPECT_EQ(c.silence, 0u) << "frame " << frames;
+                // Run dry, the queue gets its level back in silence.
+                EXPECT_EQ(c.silence, after_stall ? feed.target : 0u) << "frame " << frames;
             }
             queued += c.silence + c.mix;
             mixed += c.mix;
@@ -176,7 +181,7 @@ TEST(AudioFeed, ASteadyMinuteNeitherRunsDryNorGrows) {
             if (frames > 60) least_lead = std::min(least_lead, lead), most_lead = std::max(most_lead, lead);
         }
         EXPECT_EQ(dry, 0);
-        EXPECT_GT(taken, 59u * r.rate);
+        EXPECT_GT(taken, (59u - r.stall_us / 1000000) * r.rate);
         // The voices move on at the device's pace: against the host's clock they drift only by
         // the sound card's clock (and a frame's jitter), far less than a frame's share.
         const double card_drift = std::abs(r.device_ppm) * 1e-6 * 60 * r.rate;

@@ -103,27 +103,50 @@ TEST_F(FrameStep, PauseDimsOnceSilencesAndRestoresTheVolume) {
 }
 
 TEST_F(FrameStep, TheVolumeMovedWhilePausedIsHeardOnlyWhenThePauseEnds) {
-    int paused_frames = 0, heard_while_paused = 0;
-    on_frame = [&] {
-        if (pause_dim != 0.65f) return;
-        paused_frames++;
-        heard_while_paused += audio_kit_state.master_volume != 0;
+    const struct Row {
+        const char *name;
+        std::function<void()> keys;  // after the pause and the sliders' key
+        int paused_more_than, attenuation_db, master_volume;
+    } rows[] = {
+        // The volume slider down 6 dB, one frame stepped with shift held, the slider down
+        // 4 dB more, then resumed.
+        {"moved before and after a step",
+         [] {
+             press(KEY_LEFT, 6);
+             press({KEY_P, KEY_LSHIFT});
+             press(KEY_LEFT, 4);
+         },
+         20, -10, 80},
+        // The slider moved in the stepped frame itself, the very next after the step's key.
+        {"moved in the stepped frame",
+         [] {
+             script.push_back({KEY_P, KEY_LSHIFT});
+             script.push_back({KEY_LEFT});
+             idle(5);
+         },
+         10, -1, 228},
     };
-    // Paused, the volume slider down 6 dB, one frame stepped with shift held, the slider
-    // down 4 dB more, then resumed.
-    press(KEY_P), press(KEY_TILDE);
-    press(KEY_LEFT, 6);
-    press({KEY_P, KEY_LSHIFT});
-    press(KEY_LEFT, 4);
-    press(KEY_P);
-    idle(2);
-    ASSERT_EQ(run(), 0);
-    EXPECT_GT(paused_frames, 20);
-    EXPECT_EQ(heard_while_paused, 0);
-    EXPECT_EQ(pause_dim, 1.0f);
-    EXPECT_EQ(output_attenuation_db, -10);
-    EXPECT_EQ(output_master_volume, 80);
-    EXPECT_EQ(audio_kit_state.master_volume, 80);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        if (&r != rows) TearDown(), SetUp();  // each row a run of its own
+        int paused_frames = 0, heard_while_paused = 0;
+        on_frame = [&] {
+            if (pause_dim != 0.65f) return;
+            paused_frames++;
+            heard_while_paused += audio_kit_state.master_volume != 0;
+        };
+        press(KEY_P), press(KEY_TILDE);
+        r.keys();
+        press(KEY_P);
+        idle(2);
+        ASSERT_EQ(run(), 0);
+        EXPECT_GT(paused_frames, r.paused_more_than);
+        EXPECT_EQ(heard_while_paused, 0);
+        EXPECT_EQ(pause_dim, 1.0f);
+        EXPECT_EQ(output_attenuation_db, r.attenuation_db);
+        EXPECT_EQ(output_master_volume, r.master_volume);
+        EXPECT_EQ(audio_kit_state.master_volume, r.master_volume);
+    }
 }
 
 TEST_F(FrameStep, ThePauseRedrawsAWipedPictureAndKeepsTheMenusWorking) {
