@@ -1,14 +1,14 @@
 # The two commands: `make run` builds everything and starts the program;
 # `make test` builds and runs every test and every benchmark once in a short mode,
-# then builds the Release type with g++ (whose -O3 warnings the other builds do not see),
-# then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
-# (built with clang), then fuzzes every file parser for FUZZ_SECONDS each.
+# then the tests again in the Release type built with g++ (whose -O3 warnings the other
+# builds do not see), then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (built with clang), then fuzzes every file parser for FUZZ_SECONDS each.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-san
 RELBUILD ?= build-rel
 
-.PHONY: all deps build build-san build-release test test-fast test-san test-fuzz run demo bench clean
+.PHONY: all deps build build-san build-release test test-fast test-release test-san test-fuzz run demo bench clean
 
 all: build
 
@@ -36,6 +36,9 @@ build-release: deps $(RELBUILD)/build.ninja
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+test-release: build-release
+	cd $(RELBUILD) && ctest --output-on-failure -j $(JOBS) -LE bench
+
 test-san: build-san
 	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -52,7 +55,7 @@ test-fuzz: build-san
 	    || { tail -50 $(SANBUILD)/$$n.log; exit 1; }; \
 	done
 
-test: test-fast build-release test-san test-fuzz
+test: test-fast test-release test-san test-fuzz
 
 run: build
 	@GAME="$(GAME)" bash tools/run.sh $(BUILD)
