@@ -37,10 +37,11 @@ static const WCHAR *label_of(int id) {
     }
 }
 
+static int title_height() { return text_height() + 6 * screen_scale(); }
+
 // Where the parts lie: the box in the screen, the rest in the box.
 struct BoxLayout {
     RECT box;
-    int title_height;
     RECT text;
     RECT buttons[2];
 };
@@ -48,7 +49,7 @@ struct BoxLayout {
 static BoxLayout lay_out(const std::wstring &text, const std::wstring &caption, const BoxButtons &b) {
     const int s = screen_scale(), screen_w = handheld_screen.width, screen_h = handheld_screen.height;
     const int margin = 4 * s, pad = 6 * s, gap = 6 * s, line = text_height();
-    const int title_h = line + 6 * s, button_h = line + 8 * s;
+    const int title_h = title_height(), button_h = line + 8 * s;
     int widths[2] = {}, row_w = 0;
     for (int i = 0; i < b.count; i++) {
         widths[i] = std::max(50 * s, text_width(label_of(b.ids[i])) + 12 * s);
@@ -71,7 +72,6 @@ static BoxLayout lay_out(const std::wstring &text, const std::wstring &caption, 
     BoxLayout l{};
     const int x = (screen_w - box_w) / 2, y = std::max(0, (screen_h - box_h) / 2);
     l.box = {x, y, x + box_w, y + box_h};
-    l.title_height = title_h;
     l.text = {pad, title_h + pad, pad + room, title_h + pad + text_h};
     int bx = (box_w - row_w) / 2, by = box_h - pad - button_h;
     for (int i = 0; i < b.count; i++) {
@@ -103,7 +103,7 @@ static LRESULT box_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 static void paint_box(HWND window, HDC dc) {
     RECT r = client_of(window);
-    const int s = screen_scale(), title_h = text_height() + 6 * s;
+    const int s = screen_scale(), title_h = title_height();
     fill_rect(dc, r, COLOUR_WINDOW);
     fill_rect(dc, {0, 0, r.right, title_h}, COLOUR_HIGHLIGHT);
     draw_text(dc, {6 * s, 0, r.right - 6 * s, title_h}, window->text, TEXT_LEFT, COLOUR_HIGHLIGHT_TEXT, true);

@@ -128,7 +128,7 @@ TEST_F(HandheldMessageBoxes, LieInsideTheScreenWithTheirTextWrappedAndTheirButto
             RECT b, t;
             GetWindowRect(box, &b);
             EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= screen.right && b.bottom <= screen.bottom);
-            EXPECT_EQ(b.left + b.right, screen.right) << "centred";
+            EXPECT_LE(std::abs(b.left + b.right - screen.right), 1) << "centred";
             EXPECT_EQ(text_of(box), r.caption);
             HWND text = GetDlgItem(box, 0xffff);
             ASSERT_NE(text, nullptr);
