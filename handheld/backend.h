@@ -15,8 +15,6 @@ struct Backend {
     // Waits up to this long for an event; false when none can come any more.
     bool (*wait_event)(int ms);
     void (*present)(const HandheldScreen &screen);
-    // The button chosen (IDOK, IDYES ...).
-    int (*message_box)(const char *text, const char *caption, UINT type);
     void (*raise)();
 };
 

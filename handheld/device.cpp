@@ -184,11 +184,6 @@ void handheld_raise() {
     backend->raise();
 }
 
-int handheld_message_box(const char *text, const char *caption, UINT type) {
-    handheld_start();
-    return backend->message_box(text, caption, type);
-}
-
 static volatile sig_atomic_t close_signal;
 
 static void on_close_signal(int) { close_signal = 1; }
@@ -367,20 +362,32 @@ static void load_script_file() {
 static bool headless_open(int, int, std::string *) { return true; }
 static void headless_close() { script.clear(); }
 
+static void take_screenshot(const DeviceEvent &e) {
+    paint_screen();  // what is due to be painted is on the picture
+    if (!handheld_save_png(e.path.c_str())) std::fprintf(stderr, "handheld: cannot write %s\n", e.path.c_str());
+}
+
 static bool headless_next_event(DeviceEvent *event) {
     while (!script.empty() && script.front().at_us <= virtual_us) {
         DeviceEvent e = script.front().event;
         script.pop_front();
         if (e.kind == DeviceEvent::SCREENSHOT) {
-            paint_screen();  // what is due to be painted is on the picture
-            if (!handheld_save_png(e.path.c_str()))
-                std::fprintf(stderr, "handheld: cannot write %s\n", e.path.c_str());
+            take_screenshot(e);
             continue;
         }
         *event = e;
         return true;
     }
     return false;
+}
+
+void handheld_take_due_screenshots() {
+    if (!handheld_headless()) return;
+    while (!script.empty() && script.front().at_us <= virtual_us && script.front().event.kind == DeviceEvent::SCREENSHOT) {
+        DeviceEvent e = script.front().event;
+        script.pop_front();
+        take_screenshot(e);
+    }
 }
 
 // Nothing waits on a virtual clock: it jumps to the next scripted event. Only the end of
@@ -394,15 +401,7 @@ static bool headless_wait_event(int ms) {
 
 static void headless_present(const HandheldScreen &) {}
 
-static int headless_message_box(const char *text, const char *caption, UINT) {
-    std::string shown = text;
-    for (char &c : shown)
-        if (c == '\r') c = ' ';
-    std::fprintf(stderr, "[%s] %s\n", caption, shown.c_str());
-    return 0;  // the caller takes the first button
-}
-
 static void headless_raise() {}
 
-const Backend headless_backend = {"headless",       headless_open,    headless_close,       headless_next_event,
-                                  headless_wait_event, headless_present, headless_message_box, headless_raise};
+const Backend headless_backend = {"headless",          headless_open,    headless_close, headless_next_event,
+                                  headless_wait_event, headless_present, headless_raise};

@@ -65,9 +65,9 @@ bool handheld_input_may_come();
 void handheld_catch_close_signals();
 // Brings the device window to the front.
 void handheld_raise();
-// Shows a message box over the device window: the button chosen (IDOK ...), 0 when the
-// back end chose none.
-int handheld_message_box(const char *text, const char *caption, UINT type);
+// Headless, takes the screenshots that come next in the script and are due now, so that
+// a message box that answers at once is on them.
+void handheld_take_due_screenshots();
 
 // Headless script: one event per line, "<ms> <command> <args>", '#' starts a comment.
 //   keydown <vk>  keyup <vk>  down <x> <y>  move <x> <y>  up <x> <y>  screenshot <file.png>

@@ -51,7 +51,7 @@ int text_height();
 // One line, cut with "..." when too long, centred vertically in `r`.
 void draw_text(HDC dc, const RECT &r, const std::wstring &text, TextAlign align, uint16_t colour,
                bool bold = false);
-// Several lines, broken between words; returns the height used.
+// Several lines, broken at line breaks and between words; returns the height used.
 int draw_wrapped_text(HDC dc, const RECT &r, const std::wstring &text, TextAlign align, uint16_t colour);
 
 // Colours of the handheld's look.

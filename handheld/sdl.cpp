@@ -1,5 +1,5 @@
 // The SDL back end: the screen in a window, the host keyboard as the device's keys, the
-// mouse as the stylus, message boxes as SDL's.
+// mouse as the stylus.
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -144,38 +144,8 @@ static bool sdl_wait_event(int ms) {
     return true;
 }
 
-static int sdl_message_box(const char *text, const char *caption, UINT type) {
-    static const SDL_MessageBoxButtonData ok[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"}};
-    static const SDL_MessageBoxButtonData ok_cancel[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"}};
-    static const SDL_MessageBoxButtonData yes_no[] = {{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"},
-                                                       {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"}};
-    SDL_MessageBoxData box{};
-    UINT buttons = type & 0x0f;
-    box.buttons = buttons == MB_YESNO ? yes_no : buttons == MB_OKCANCEL ? ok_cancel : ok;
-    box.numbuttons = buttons == MB_YESNO || buttons == MB_OKCANCEL ? 2 : 1;
-    UINT icon = type & 0xf0;
-    box.flags = icon == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
-                : icon == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
-                                         : SDL_MESSAGEBOX_INFORMATION;
-    box.window = window;
-    // The device shows no line break for a carriage return.
-    std::string shown;
-    for (const char *c = text; *c; c++)
-        if (*c != '\r') shown += *c;
-        else if (c[1] && c[1] != '\n') shown += '\n';
-    box.title = caption;
-    box.message = shown.c_str();
-    int chosen = 0;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) return 0;
-    return chosen;
-}
-
 static void sdl_raise() {
     if (window) SDL_RaiseWindow(window);
 }
 
-const Backend sdl_backend = {"sdl",       sdl_open,        sdl_close, sdl_next_event, sdl_wait_event,
-                             sdl_present, sdl_message_box, sdl_raise};
+const Backend sdl_backend = {"sdl", sdl_open, sdl_close, sdl_next_event, sdl_wait_event, sdl_present, sdl_raise};

@@ -132,22 +132,33 @@ int draw_wrapped_text(HDC dc, const RECT &r, const std::wstring &text, TextAlign
     int room = r.right - r.left, y = r.top, h = text_height();
     size_t at = 0;
     while (at < text.size()) {
-        // The longest run of whole words that fits, or one word cut when none does.
+        // A line ends at a line break ("\r\n", "\r" or "\n"), else after the longest run of
+        // whole words that fits, else within a word too long for a line.
+        const size_t stop = std::min(text.find_first_of(L"\r\n", at), text.size());
         size_t end = at, best = std::wstring::npos;
-        while (end <= text.size()) {
-            size_t next = text.find(L' ', end);
-            if (next == std::wstring::npos) next = text.size();
+        while (end <= stop) {
+            size_t next = std::min(text.find(L' ', end), stop);
             if (text_width(text.substr(at, next - at)) > room) break;
             best = next;
             end = next + 1;
-            if (next == text.size()) break;
+            if (next == stop) break;
         }
-        if (best == std::wstring::npos) best = std::min(text.size(), at + 1);
+        if (best == std::wstring::npos) {
+            size_t low = 1, high = stop - at;
+            while (low < high) {
+                size_t mid = (low + high + 1) / 2;
+                if (text_width(text.substr(at, mid)) <= room) low = mid;
+                else high = mid - 1;
+            }
+            best = at + low;
+        }
         RECT row = {r.left, y, r.right, y + h};
         if (dc) draw_text(dc, row, text.substr(at, best - at), align, colour);
         y += h;
         at = best;
-        while (at < text.size() && text[at] == L' ') at++;
+        if (at == stop && at < text.size()) at += text.compare(at, 2, L"\r\n") == 0 ? 2 : 1;
+        else
+            while (at < text.size() && text[at] == L' ') at++;
     }
     return y - r.top;
 }

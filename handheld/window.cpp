@@ -55,6 +55,7 @@ static bool screen_dirty;
 static HWND focus;
 static HWND capture;
 HWND open_popup;
+static HWND input_taker;  // a message box while it is up
 
 // ---- the registry of windows shared between processes: one abstract unix socket per
 // class and title, which the system removes when its process ends.
@@ -644,14 +645,29 @@ static HWND deepest_at(HWND parent, int x, int y) {
     return nullptr;
 }
 
+bool lies_in(HWND window, HWND outer) {
+    for (HandheldWindow *w = local_window(window); w; w = w->parent)
+        if (w == outer) return true;
+    return false;
+}
+
 HWND window_at(int x, int y) {
     HWND w = deepest_at(nullptr, x, y);
+    if (input_taker && !lies_in(w, input_taker)) return nullptr;
     return w && usable(w) ? w : nullptr;
 }
 
+HWND take_all_input(HWND window) {
+    HWND before = input_taker;
+    input_taker = window;
+    capture = nullptr;  // a stylus already down lifts into nothing
+    return before;
+}
+
 // The window that takes the keys: the focus, else the window last brought to the
-// front, else the topmost usable one.
+// front, else the topmost usable one; while a window takes all input, it or its focus.
 static HWND key_window() {
+    if (input_taker) return focus && usable(focus) && lies_in(focus, input_taker) ? focus : input_taker;
     if (focus && usable(focus)) return focus;
     if (HandheldWindow *f = local_window(window_state.foreground); f && usable(f)) return f;
     std::vector<HWND> tops = stacked_children(nullptr);
@@ -662,6 +678,7 @@ static HWND key_window() {
 
 static uint8_t key_held[256];
 static uint8_t key_pressed[256];
+static uint8_t key_down_taken[256];  // went down while a window took all input
 
 int16_t GetAsyncKeyState(int key) {
     if (key < 0 || key > 255) return 0;
@@ -712,6 +729,10 @@ void key_event(bool down, int key) {
     if (key >= 0 && key < 256) {
         if (down && !key_held[key]) key_pressed[key] = 1;
         key_held[key] = down ? 1 : 0;
+        // A key that went down in a message box comes up there too, not in the window behind it.
+        const bool taken = key_down_taken[key];
+        key_down_taken[key] = down && input_taker;
+        if (!down && taken && !input_taker) return;
     }
     HWND target = key_window();
     if (!target) return;
@@ -891,7 +912,7 @@ void close_popup() {
     open_popup = nullptr;
 }
 
-// ---- system metrics, the shell, message boxes
+// ---- system metrics, the shell
 
 int GetSystemMetrics(int index) {
     handheld_start();
@@ -908,18 +929,6 @@ BOOL SHFullScreen(HWND window, DWORD state) {
     return TRUE;
 }
 
-int MessageBoxW(HWND, const WCHAR *text, const WCHAR *caption, UINT type) {
-    window_state.message_boxes++;
-    window_state.box_text = narrow(text);
-    window_state.box_caption = narrow(caption);
-    window_state.box_type = type;
-    paint_screen();
-    int chosen = handheld_message_box(window_state.box_text.c_str(), window_state.box_caption.c_str(), type);
-    if (chosen) return chosen;
-    if (window_state.box_answer) return window_state.box_answer;
-    return (type & 0x0f) == MB_YESNO ? IDYES : IDOK;
-}
-
 void reset_windows() {
     for (auto &w : windows) {
         close_registry(w.get());
@@ -931,7 +940,8 @@ void reset_windows() {
     live.clear();
     classes.clear();
     queue.clear();
-    focus = capture = open_popup = nullptr;
+    focus = capture = open_popup = input_taker = nullptr;
+    std::memset(key_down_taken, 0, sizeof key_down_taken);
     screen_dirty = false;
     close_pending = false;
     window_state = WindowState{};

@@ -218,6 +218,13 @@ BOOL TranslateMessage(const MSG *msg);
 int16_t GetAsyncKeyState(int key);
 
 int GetSystemMetrics(int index);
+// A box drawn centred in the screen: the caption in its title bar, the text wrapped to
+// the screen's width (cut at the last line that fits), its buttons in a row at the
+// bottom. It takes all input while it is up (its own message loop; what is meant for
+// other windows is dropped) and answers with the button tapped, Return for the first
+// button, Escape for Cancel or No (OK when it has only OK). Headless it says
+// "[caption] text" on stderr and answers at once with `box_answer` or its first button,
+// after the script's screenshots due now (which show it); unless `box_waits`.
 int MessageBoxW(HWND owner, const WCHAR *text, const WCHAR *caption, UINT type);
 
 // What the windows did, for tests.
@@ -227,6 +234,7 @@ struct WindowState {
     std::string box_caption;
     UINT box_type;
     int box_answer;           // what message boxes answer headless; 0: their first button
+    bool box_waits;           // headless, message boxes wait for the script's input as for a person's
     HWND foreground;          // the window of this process last brought to the front
     int foreground_requests;  // bring-to-front requests from this process or others
     DWORD fullscreen_flags;   // of the last SHFullScreen

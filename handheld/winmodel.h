@@ -80,5 +80,13 @@ LRESULT notify_parent(HWND control, NMHDR *header, int code);
 extern HWND open_popup;
 void close_popup();
 
+// Whether the window is this one or lies in it.
+bool lies_in(HWND window, HWND outer);
+// The window that alone takes input while it is up (a message box; null: none): the
+// stylus elsewhere reaches nothing, keys go to it, and a key that went down in it does
+// not come up afterwards in the window behind. A stylus already down lifts into nothing.
+// Returns the one before (boxes nest).
+HWND take_all_input(HWND window);
+
 // The scale of the screen's metrics: 2 on a screen 480 or more pixels wide, else 1.
 int screen_scale();
