@@ -135,6 +135,9 @@ TEST_F(HandheldMessageBoxes, LieInsideTheScreenWithTheirTextWrappedAndTheirButto
             EXPECT_EQ(text_of(text), r.text);
             GetWindowRect(text, &t);
             EXPECT_TRUE(t.left >= b.left && t.right <= b.right && t.top >= b.top);
+            if (r.type & 0xf0) {
+                EXPECT_GE(t.left - b.left, 22 * handheld_screen.width / 240) << "room for the icon";
+            }
             // Wrapped to the box's width: as many lines as that takes, unless the screen holds fewer.
             const int needed = draw_wrapped_text(nullptr, {0, 0, t.right - t.left, 0}, r.text, TEXT_LEFT, 0);
             if (r.cut) {
@@ -144,7 +147,10 @@ TEST_F(HandheldMessageBoxes, LieInsideTheScreenWithTheirTextWrappedAndTheirButto
             }
             EXPECT_EQ((t.bottom - t.top) % text_height(), 0) << "whole lines";
             if (r.text == game_missing) {
-                EXPECT_EQ(needed, text_height()) << "a carriage return at the end adds no line";
+                std::wstring bare(r.text);
+                bare.pop_back();
+                EXPECT_EQ(needed, draw_wrapped_text(nullptr, {0, 0, t.right - t.left, 0}, bare, TEXT_LEFT, 0))
+                    << "a carriage return at the end adds no line";
             }
             EXPECT_EQ(window_at(0, 0), nullptr) << "the window behind takes no stylus while the box is up";
             for (const auto &[id, label] : r.buttons) {
