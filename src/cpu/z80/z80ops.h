@@ -64,14 +64,15 @@ inline void wm16(uint32_t a, uint32_t v) {
     wm((a + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
 }
 
-// Fetches: opcodes through the opcode base, operands through the operand base.
+// Fetches: opcodes through the opcode base, operands through the operand base,
+// each from what the map holds at pc however pc got there.
 inline uint8_t fetch_opcode() {
-    uint8_t op = active_memory.opcode_base[ctx.pc];
+    uint8_t op = opcode_byte_bus16(ctx.pc);
     ctx.pc = (ctx.pc + 1) & 0xffff;
     return op;
 }
 inline uint8_t arg8() {
-    uint8_t v = active_memory.operand_base[ctx.pc];
+    uint8_t v = operand_byte_bus16(ctx.pc);
     ctx.pc = (ctx.pc + 1) & 0xffff;
     return v;
 }

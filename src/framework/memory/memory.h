@@ -102,6 +102,10 @@ struct ActiveMemoryMap {
     uint8_t *operand_base;
     uint32_t read_start[64];
     uint8_t *opcode_base;
+    // Code addresses a with a - fetch_first < fetch_span lie on whole pages of
+    // opcode_handler, so both bases serve them; a code byte anywhere else goes
+    // through fetch_code_byte_bus16, which moves this window. 0 spans nothing.
+    uint32_t fetch_first, fetch_span;
     uint8_t *write_table;
     uint32_t write_start[64];
     ExtraBlock extra_blocks[MAX_EXTRA_BLOCKS];
@@ -146,6 +150,9 @@ void retarget_code_fetch_bus24(uint32_t pc);
 int read_byte_bus16(uint32_t address);
 void write_byte_bus16(uint32_t address, uint32_t data);
 void retarget_code_fetch_bus16(uint32_t pc);
+// A code byte outside the fetch window: from a handler through the bus, from memory
+// or a bank after moving the bases and the window there as a jump would.
+[[gnu::cold]] uint8_t fetch_code_byte_bus16(uint32_t address, bool opcode);
 
 // Port access through the current CPU's port map copies.
 int read_port(uint32_t port);
@@ -173,6 +180,18 @@ inline uint8_t write_handler_bus16(uint32_t a) {
     uint8_t h = active_memory.write_table[a >> 4];
     if (h >= HANDLER_SUBTABLE) h = active_memory.write_subtables[h - HANDLER_SUBTABLE][a & 15];
     return h;
+}
+
+// Code bytes on the 16-bit bus: a pointer read while the address lies in the fetch window.
+inline uint8_t opcode_byte_bus16(uint32_t a) {
+    if (a - active_memory.fetch_first < active_memory.fetch_span) [[likely]]
+        return active_memory.opcode_base[a];
+    return fetch_code_byte_bus16(a, true);
+}
+inline uint8_t operand_byte_bus16(uint32_t a) {
+    if (a - active_memory.fetch_first < active_memory.fetch_span) [[likely]]
+        return active_memory.operand_base[a];
+    return fetch_code_byte_bus16(a, false);
 }
 
 // Memory and banks are served here; handlers, odd addresses and the rest go to the
