@@ -38,11 +38,11 @@ inline void idle_loop_skip(uint32_t j) {
             z80_cycles_left = left % JUMP_CYCLES;
         }
     } else if (t == ((j - 1) & 0xffff)) {
-        uint8_t op = opcode_byte_bus16(t);
+        uint8_t op = code_byte_at_bus16(t, true);
         if ((op == 0x00 || op == 0xfb) && !z80_after_ei && left - 4 > 0)
             z80_skip_loop_rounds(left - 4, 2, 4 + JUMP_CYCLES);
     } else if (t == ((j - 3) & 0xffff)) {
-        if (opcode_byte_bus16(t) == 0x31 && !z80_after_ei && left - JUMP_CYCLES > 0)
+        if (code_byte_at_bus16(t, true) == 0x31 && !z80_after_ei && left - JUMP_CYCLES > 0)
             z80_skip_loop_rounds(left - JUMP_CYCLES, 2, 10 + JUMP_CYCLES);  // LD SP,nn and the jump
     }
 }
@@ -55,8 +55,8 @@ inline void dec_pair_with_skip() {
     if (rr <= 1) return;
     uint32_t pc = ctx.pc;
     if (pc >= 0xfffc) return;
-    auto code = [pc](uint32_t k) { return opcode_byte_bus16(pc + k); };
-    auto operand = [pc](uint32_t k) { return operand_byte_bus16(pc + k); };
+    auto code = [pc](uint32_t k) { return code_byte_at_bus16(pc + k, true); };
+    auto operand = [pc](uint32_t k) { return code_byte_at_bus16(pc + k, false); };
     constexpr uint8_t ld_hi = 0x78 + 2 * P, ld_lo = 0x79 + 2 * P;  // LD A,B / LD A,C ...
     constexpr uint8_t or_hi = 0xb0 + 2 * P, or_lo = 0xb1 + 2 * P;  // OR B / OR C ...
     const uint8_t ld = code(0);

@@ -81,9 +81,14 @@ inline uint32_t arg16() {
     return v | arg8() << 8;
 }
 
-// After a jump: retarget only when pc's page is served by another handler.
+// After a jump: retarget only when pc's page is served by another handler; a pc
+// below the fetch window (on another run of the same handler) closes the window,
+// as fetches check only its end.
 inline void refresh_opcode_base() {
-    if (active_memory.read_table[ctx.pc >> 4] != active_memory.opcode_handler) retarget_code_fetch_bus16(ctx.pc);
+    if (active_memory.read_table[ctx.pc >> 4] != active_memory.opcode_handler)
+        retarget_code_fetch_bus16(ctx.pc);
+    else if (ctx.pc < active_memory.fetch_first)
+        active_memory.fetch_end = 0;
 }
 
 inline void push(uint32_t v) {
