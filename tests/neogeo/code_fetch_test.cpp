@@ -68,6 +68,11 @@ TEST_F(CodeFetch, EachByteComesFromWhatTheMapHoldsThere) {
         {"F7FF to the RAM at F800", {{0, start({{0x08, 0x00}}, 0xf7fc)}, {0xf800, marker(5)}}, 5, 0x800},
         {"on into a handler's page", {{0, start({{0x09, 0x30}}, 0xeffc)}}, 6, 0x31000, false, -1, {}, marker(6)},
         {"a jump into a handler's page", {{0, start({}, 0xf000)}}, 7, 0xf000, false, -1, {}, marker(7)},
+        // ld bc,nn with nn's high byte past the window's end
+        {"a word operand across BFFF",
+         {{0, start({{0x0b, 0x01}}, 0xbffe)}, {0x7ffe, {0x01, 0x34}}, {0xc000, {0x12}}, {0xc001, marker(13)},
+          {0x8000, {0x99}}},
+         13, 0x8001, false, 0x1234},
         // DD CB d op with d and op past the window's end; the old window holds another SET there
         {"DD CB across BFFF",
          {{0, start({{0x0b, 0x01}}, 0xbffe, {0xdd, 0x21, 0x00, 0xf8})},

@@ -76,7 +76,13 @@ inline uint8_t arg8() {
     ctx.pc = (ctx.pc + 1) & 0xffff;
     return v;
 }
+// Both bytes below the window's end: one check.
 inline uint32_t arg16() {
+    uint32_t pc = ctx.pc;
+    if (pc + 1 < active_memory.fetch_end) [[likely]] {
+        ctx.pc = (pc + 2) & 0xffff;
+        return active_memory.operand_base[pc] | active_memory.operand_base[pc + 1] << 8;
+    }
     uint32_t v = arg8();
     return v | arg8() << 8;
 }
