@@ -38,11 +38,11 @@ inline void idle_loop_skip(uint32_t j) {
             z80_cycles_left = left % JUMP_CYCLES;
         }
     } else if (t == ((j - 1) & 0xffff)) {
-        uint8_t op = active_memory.opcode_base[t];
+        uint8_t op = code_byte_at_bus16(t, true);
         if ((op == 0x00 || op == 0xfb) && !z80_after_ei && left - 4 > 0)
             z80_skip_loop_rounds(left - 4, 2, 4 + JUMP_CYCLES);
     } else if (t == ((j - 3) & 0xffff)) {
-        if (active_memory.opcode_base[t] == 0x31 && !z80_after_ei && left - JUMP_CYCLES > 0)
+        if (code_byte_at_bus16(t, true) == 0x31 && !z80_after_ei && left - JUMP_CYCLES > 0)
             z80_skip_loop_rounds(left - JUMP_CYCLES, 2, 10 + JUMP_CYCLES);  // LD SP,nn and the jump
     }
 }
@@ -55,15 +55,16 @@ inline void dec_pair_with_skip() {
     if (rr <= 1) return;
     uint32_t pc = ctx.pc;
     if (pc >= 0xfffc) return;
-    const uint8_t *code = active_memory.opcode_base;
+    auto code = [pc](uint32_t k) { return code_byte_at_bus16(pc + k, true); };
+    auto operand = [pc](uint32_t k) { return code_byte_at_bus16(pc + k, false); };
     constexpr uint8_t ld_hi = 0x78 + 2 * P, ld_lo = 0x79 + 2 * P;  // LD A,B / LD A,C ...
     constexpr uint8_t or_hi = 0xb0 + 2 * P, or_lo = 0xb1 + 2 * P;  // OR B / OR C ...
-    if (!((code[pc] == ld_hi && code[pc + 1] == or_lo) || (code[pc] == ld_lo && code[pc + 1] == or_hi))) return;
+    const uint8_t ld = code(0);
+    if (!((ld == ld_hi && code(1) == or_lo) || (ld == ld_lo && code(1) == or_hi))) return;
     int round;
-    if (code[pc + 2] == 0x20 && code[pc + 3] == 0xfb)
+    if (code(2) == 0x20 && code(3) == 0xfb)
         round = 26;
-    else if (code[pc + 2] == 0xc2 &&
-             static_cast<uint32_t>(active_memory.operand_base[pc + 3] | active_memory.operand_base[pc + 4] << 8) == ((pc - 1) & 0xffff))
+    else if (code(2) == 0xc2 && static_cast<uint32_t>(operand(3) | operand(4) << 8) == ((pc - 1) & 0xffff))
         round = 24;
     else
         return;
@@ -79,7 +80,7 @@ inline void dec_pair_with_skip() {
     // next LD A cannot tell that rounds were skipped.
     if (tested != 0x10000) {
         uint8_t h = static_cast<uint8_t>(tested >> 8), l = static_cast<uint8_t>(tested);
-        A() = code[pc] == ld_hi ? h : l;
+        A() = ld == ld_hi ? h : l;
         F() = z80_flags_szp[h | l];
     }
 }

@@ -110,6 +110,7 @@ static inline bool block_done() {
 template <int Y, int Z>
 static inline void block_repeat() {
     ctx.pc = (ctx.pc - 2) & 0xffff;
+    refresh_opcode_base();  // the ED byte may lie before the fetch window
     z80_cycles_left -= 5;
     for (;;) {
         block_step<Y, Z>();

@@ -14,8 +14,8 @@ const uint8_t z80_cycles_xycb[256] = {
 // d and op come through the operand base and are not opcode fetches.
 template <bool IY>
 static inline void xycb_dispatch() {
-    int8_t d = static_cast<int8_t>(active_memory.operand_base[ctx.pc]);
-    uint8_t op = active_memory.operand_base[(ctx.pc + 1) & 0xffff];
+    int8_t d = static_cast<int8_t>(operand_byte_bus16(ctx.pc));
+    uint8_t op = operand_byte_bus16((ctx.pc + 1) & 0xffff);
     ctx.pc = (ctx.pc + 2) & 0xffff;
     z80_cycles_left -= z80_cycles_xycb[op];
     z80_ea = ((IY ? ctx.iy : ctx.ix) + d) & 0xffff;

@@ -190,7 +190,7 @@ const char *z80_describe(const void *context, int selector) {
 }
 
 int z80_show_opcode(char *buf, uint32_t pc) {
-    std::snprintf(buf, 8, "$%02X", active_memory.opcode_base[pc & 0xffff]);
+    std::snprintf(buf, 8, "$%02X", code_byte_at_bus16(pc & 0xffff, true));
     return 1;
 }
 

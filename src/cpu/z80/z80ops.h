@@ -64,25 +64,37 @@ inline void wm16(uint32_t a, uint32_t v) {
     wm((a + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
 }
 
-// Fetches: opcodes through the opcode base, operands through the operand base.
+// Fetches: opcodes through the opcode base, operands through the operand base,
+// each from what the map holds at pc however pc got there.
 inline uint8_t fetch_opcode() {
-    uint8_t op = active_memory.opcode_base[ctx.pc];
+    uint8_t op = opcode_byte_bus16(ctx.pc);
     ctx.pc = (ctx.pc + 1) & 0xffff;
     return op;
 }
 inline uint8_t arg8() {
-    uint8_t v = active_memory.operand_base[ctx.pc];
+    uint8_t v = operand_byte_bus16(ctx.pc);
     ctx.pc = (ctx.pc + 1) & 0xffff;
     return v;
 }
+// Both bytes below the window's end: one check.
 inline uint32_t arg16() {
+    uint32_t pc = ctx.pc;
+    if (pc + 1 < active_memory.fetch_end) [[likely]] {
+        ctx.pc = (pc + 2) & 0xffff;
+        return active_memory.operand_base[pc] | active_memory.operand_base[pc + 1] << 8;
+    }
     uint32_t v = arg8();
     return v | arg8() << 8;
 }
 
-// After a jump: retarget only when pc's page is served by another handler.
+// After a jump: retarget only when pc's page is served by another handler; a pc
+// below the fetch window (on another run of the same handler) closes the window,
+// as fetches check only its end.
 inline void refresh_opcode_base() {
-    if (active_memory.read_table[ctx.pc >> 4] != active_memory.opcode_handler) retarget_code_fetch_bus16(ctx.pc);
+    if (active_memory.read_table[ctx.pc >> 4] != active_memory.opcode_handler)
+        retarget_code_fetch_bus16(ctx.pc);
+    else if (ctx.pc < active_memory.fetch_first)
+        active_memory.fetch_end = 0;
 }
 
 inline void push(uint32_t v) {

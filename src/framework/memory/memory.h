@@ -102,6 +102,10 @@ struct ActiveMemoryMap {
     uint8_t *operand_base;
     uint32_t read_start[64];
     uint8_t *opcode_base;
+    // Code addresses from fetch_first up to fetch_end lie on whole pages of
+    // opcode_handler, so both bases serve them; a code byte anywhere else goes
+    // through the bus functions below. fetch_end 0 holds nothing.
+    uint32_t fetch_first, fetch_end;
     uint8_t *write_table;
     uint32_t write_start[64];
     ExtraBlock extra_blocks[MAX_EXTRA_BLOCKS];
@@ -146,6 +150,11 @@ void retarget_code_fetch_bus24(uint32_t pc);
 int read_byte_bus16(uint32_t address);
 void write_byte_bus16(uint32_t address, uint32_t data);
 void retarget_code_fetch_bus16(uint32_t pc);
+// A fetch at pc outside the fetch window: from a handler through the bus, from memory
+// or a bank after moving the bases and the window there as a jump would.
+[[gnu::cold]] uint8_t fetch_code_byte_bus16(uint32_t address, bool opcode);
+// The code byte at any address, bases and window left as they are.
+uint8_t read_code_byte_bus16(uint32_t address, bool opcode);
 
 // Port access through the current CPU's port map copies.
 int read_port(uint32_t port);
@@ -173,6 +182,26 @@ inline uint8_t write_handler_bus16(uint32_t a) {
     uint8_t h = active_memory.write_table[a >> 4];
     if (h >= HANDLER_SUBTABLE) h = active_memory.write_subtables[h - HANDLER_SUBTABLE][a & 15];
     return h;
+}
+
+// Code bytes on the 16-bit bus. A fetch at pc is a pointer read below fetch_end: pc
+// reaches the window only by stepping on from inside it or by a jump, and the core
+// refreshes the window after every other change of pc (refresh_opcode_base).
+inline uint8_t opcode_byte_bus16(uint32_t pc) {
+    if (pc < active_memory.fetch_end) [[likely]]
+        return active_memory.opcode_base[pc];
+    return fetch_code_byte_bus16(pc, true);
+}
+inline uint8_t operand_byte_bus16(uint32_t pc) {
+    if (pc < active_memory.fetch_end) [[likely]]
+        return active_memory.operand_base[pc];
+    return fetch_code_byte_bus16(pc, false);
+}
+// A look at code away from pc: anywhere, moving nothing.
+inline uint8_t code_byte_at_bus16(uint32_t a, bool opcode) {
+    if (a >= active_memory.fetch_first && a < active_memory.fetch_end)
+        return (opcode ? active_memory.opcode_base : active_memory.operand_base)[a];
+    return read_code_byte_bus16(a, opcode);
 }
 
 // Memory and banks are served here; handlers, odd addresses and the rest go to the

@@ -347,6 +347,7 @@ int build_memory_lookup_tables() {
     active_memory.read_subtables_used = active_memory.write_subtables_used = 0;
     active_memory.next_read_handler = active_memory.next_write_handler = HANDLER_FIRST_FUNCTION;
     active_memory.opcode_handler = HANDLER_NONE_RECORDED;
+    active_memory.fetch_end = 0;
     for (int n = 1; n <= 16; n++) active_memory.bank_base[n] = nullptr;
 
     if (!allocate_extra_blocks()) return fail_build();
@@ -426,6 +427,7 @@ void load_cpu_memory_context(int cpu) {
     active_memory.region_size = ctx.region_size;
     active_memory.opcode_base = ctx.opcode_rom_base;
     active_memory.opcode_handler = 0;
+    active_memory.fetch_end = 0;  // the window was another CPU's
 }
 
 // --- installing ranges after the build ------------------------------------------
@@ -467,6 +469,8 @@ static void attach_fill(int cpu, bool reading, uint32_t first, uint32_t last, in
     if (!filled)
         log_memory_error("memory: CPU %d %s range %08x-%08x needs more than %d sub-tables", cpu, direction, first,
                          last, MAX_SUBTABLES);
+    else if (reading)
+        active_memory.fetch_end = 0;  // its pages may lie in the window
 }
 
 static bool attachable(int cpu, bool reading) {

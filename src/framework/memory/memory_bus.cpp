@@ -109,6 +109,9 @@ void write_long_bus24(uint32_t address, uint32_t data) {
 // The opcode base keeps its distance from the operand base; the operand base is put
 // where address 0 would lie in the memory or bank that holds pc.
 static void retarget(uint8_t h) {
+    // The window holds pages of the recorded handler; it stays while that stays, a bank
+    // switch moving only the base.
+    if (h != active_memory.opcode_handler) active_memory.fetch_end = 0;
     active_memory.opcode_handler = h;
     if (h > HANDLER_BANK16) return;
     intptr_t base = reinterpret_cast<intptr_t>(active_memory.bank_base[h]) - active_memory.read_start[h];
@@ -153,6 +156,41 @@ void write_byte_bus16(uint32_t address, uint32_t data) {
 void retarget_code_fetch_bus16(uint32_t pc) {
     if (!hooked_pc(pc)) return;
     retarget(read_handler_bus16(pc & 0xffff));
+}
+
+// The run of whole pages of handler h from a's page on, back to where the run
+// starts; nothing when a's page is split. Past 0xffff pc wraps to 0, which such a
+// window must not take for its own unless it starts there.
+static void open_fetch_window(uint32_t a, uint8_t h) {
+    const uint8_t *table = active_memory.read_table;
+    uint32_t first = a >> 4, last = a >> 4;
+    active_memory.fetch_end = 0;
+    if (table[first] != h) return;
+    while (first > 0 && table[first - 1] == h) first--;
+    while (last < 0xfff && table[last + 1] == h) last++;
+    uint32_t end = (last + 1) << 4;
+    if (end == 0x10000 && first > 0) end = 0xffff;
+    active_memory.fetch_first = first << 4;
+    if (a < end) active_memory.fetch_end = end;
+}
+
+uint8_t read_code_byte_bus16(uint32_t address, bool opcode) {
+    uint32_t a = address & 0xffff;
+    uint8_t h = read_handler_bus16(a);
+    if (h > HANDLER_BANK16) return static_cast<uint8_t>(active_memory.read_fn[h](a - active_memory.read_start[h]));
+    const uint8_t *memory = active_memory.bank_base[h] + (a - active_memory.read_start[h]);
+    if (opcode) memory += active_memory.opcode_base - active_memory.operand_base;
+    return *memory;
+}
+
+uint8_t fetch_code_byte_bus16(uint32_t address, bool opcode) {
+    uint32_t a = address & 0xffff;
+    uint8_t h = read_handler_bus16(a);
+    if (h > HANDLER_BANK16) return read_code_byte_bus16(a, opcode);
+    if (h != active_memory.opcode_handler) retarget_code_fetch_bus16(a);
+    if (h != active_memory.opcode_handler) return read_code_byte_bus16(a, opcode);  // the hook kept the bases
+    open_fetch_window(a, h);
+    return (opcode ? active_memory.opcode_base : active_memory.operand_base)[a];
 }
 
 // Ports: the first entry of the current CPU's map that holds the masked port decides.
