@@ -33,7 +33,7 @@ binary=build-cov/fuzz/fuzz_machine
 echo "window switch (sound_cpu_port_read), runs per port:"
 llvm-cov show "$binary" -instr-profile="$out/run.profdata" src/neogeo/neogeo_link.cpp |
     grep 'case 0x0[89ab]: return switch_window' |
-    awk -F'|' '{match($3, /0x0[89ab]/); print "  port " substr($3, RSTART + 2, 2) "h: " $2 + 0}'
+    awk -F'|' '{match($3, /0x0[89ab]/); gsub(/ /, "", $2); print "  port " substr($3, RSTART + 2, 2) "h: " $2}'
 echo "entered:"
 llvm-profdata show -all-functions "$out/run.profdata" |
     awk '/^  [^ ].*:$/ {name = $1} /Function count:/ {print name, $3}' |
