@@ -6,9 +6,11 @@
 // after its frames. A hang is caught by the per-input time limit (-timeout, whose
 // default here is short).
 //
-// The input: seven 16-bit little-endian lengths, one per file in the order of
-// `files`, then the files' bytes in that order; a file runs short at the input's
-// end, and a file of length 0 is missing.
+// The input: seven 32-bit little-endian lengths, one per file in the order of
+// `files`, then the files' bytes in that order. A length is cut to the file's place
+// in the set (its slot in joyjoy's ROM list: 1 MB of program, 256 KB of Z80, 128 KB
+// of fix, 512 KB for each sample and sprite file), and a file runs short at the
+// input's end; a file of length 0 is missing.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include "handheld/window.h"
 #include "machine/driver.h"
 #include "platform/entry.h"
+#include "rom/romload.h"
 #include "settings/settings.h"
 #include "support/doubles.h"
 
@@ -33,6 +36,7 @@ constexpr int FILES = sizeof files / sizeof files[0];
 constexpr int FRAMES = 4;
 
 static int game_index = -1;
+static size_t places[FILES];  // each file's slot in the set
 static int frames_left;
 static GameSettings defaults;  // those of a folder without settings files, sound on
 
@@ -61,6 +65,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     for (int i = 0; game_list[i]; i++)
         if (!std::strcmp(game_list[i]->short_name, "joyjoy")) game_index = i;
     if (game_index < 0) std::abort();
+    for (int i = 0; i < FILES; i++) {
+        for (const RomEntry *e = game_list[game_index]->rom_list; e->name || e->offset || e->length; e++)
+            if (e->name && !std::strcmp(e->name, files[i])) places[i] = e->length & ROM_LENGTH_MASK;
+        if (!places[i]) std::abort();
+    }
     const std::wstring folder = widen(fuzz_folder.c_str());
     load_game_settings(L"joyjoy", folder.c_str(), &defaults);
     defaults.sound_enabled = 1;
@@ -78,12 +87,14 @@ static void clear_written_files() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    size_t at = 2 * FILES;
+    size_t at = 4 * FILES;
     for (int i = 0; i < FILES; i++) {
         const std::string path = std::string("roms/joyjoy/") + files[i];
         std::filesystem::remove(fuzz_folder + path);
         if (size < at) continue;
-        size_t length = data[2 * i] | data[2 * i + 1] << 8;
+        const uint8_t *field = data + 4 * i;
+        size_t length = field[0] | field[1] << 8 | field[2] << 16 | static_cast<size_t>(field[3]) << 24;
+        if (length > places[i]) length = places[i];
         if (length > size - at) length = size - at;
         if (length) write_fuzz_file(path, data + at, length);
         at += length;
