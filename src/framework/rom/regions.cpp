@@ -1,7 +1,5 @@
 // Memory regions: whole pages from the operating system, and their lookup.
-#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include "machine/driver.h"
 #include "rom/romload.h"
@@ -15,6 +13,9 @@
 #endif
 
 #ifdef REGION_GUARDS
+#include <sanitizer/asan_interface.h>
+#include <unistd.h>
+
 // Under the sanitizers a region lies between two inaccessible pages, and the bytes
 // from its end up to the next page are poisoned, so one byte past either edge faults.
 static size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
@@ -51,6 +52,7 @@ void release_region_pages(uint8_t *base, size_t size) {
     if (base && size) munmap(base, size);
 }
 #endif
+
 int region_slot_of(uint32_t n) {
     if (n < MAX_REGIONS) return static_cast<int>(n);
     for (int i = 0; i < MAX_REGIONS; i++)
