@@ -220,11 +220,12 @@ int16_t GetAsyncKeyState(int key);
 int GetSystemMetrics(int index);
 // A box drawn centred in the screen: the caption in its title bar, the icon its type
 // asks for beside the text, the text wrapped to the screen's width (cut at the last
-// line that fits), its buttons in a row at the bottom. It takes all input while it is up (its own message loop; what is meant for
-// other windows is dropped) and answers with the button tapped, Return for the first
-// button, Escape for Cancel or No (OK when it has only OK). Headless it says
-// "[caption] text" on stderr and answers at once with `box_answer` or its first button,
-// after the script's screenshots due now (which show it); unless `box_waits`.
+// line that fits), its buttons in a row at the bottom. It takes all input while it is
+// up (its own message loop; what is meant for other windows is dropped) and answers
+// with the button tapped, Return for the first button, Escape for Cancel or No (OK
+// when it has only OK). Headless it says "[caption] text" on stderr and answers at
+// once with `box_answer` or its first button, after the script's screenshots due now
+// (which show it); unless `box_waits`.
 int MessageBoxW(HWND owner, const WCHAR *text, const WCHAR *caption, UINT type);
 
 // What the windows did, for tests.
